@@ -1,0 +1,9 @@
+// okikae: rewrites the file named at the prompt by the pairs of reference.r into output.txt.
+#include "batch/run.hpp"
+#include "common/file.hpp"
+
+int main() {
+  okikae::File console_in = okikae::File::standard_input();
+  okikae::File console_out = okikae::File::standard_output();
+  return okikae::run(console_in, console_out);
+}

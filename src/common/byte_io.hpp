@@ -1,0 +1,27 @@
+// The two ends the text reader and writer sit on: a source of raw bytes and a sink
+// for them. Files, the console and test doubles implement these.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace okikae {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes into `buffer`; returns how many (0 at the end), or -1 when
+  // reading failed.
+  virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
+  // Moves back to the first byte; false when that is impossible.
+  virtual bool rewind() = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all of `bytes`; false when any of them could not be written.
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+}  // namespace okikae

@@ -1,0 +1,27 @@
+// Byte counts that shape a run: how pieces and reference texts are cut, how far a
+// piece may grow, and how large the I/O blocks are.
+#pragma once
+
+#include <cstddef>
+
+namespace okikae {
+
+// Most bytes one read of the input delivers: a piece, newline byte included.
+inline constexpr std::size_t kPieceCapacity = 1023;
+
+// Most bytes one read of `reference.r` delivers: a section, newline byte included.
+inline constexpr std::size_t kSectionCapacity = 255;
+
+// Longest a piece may become through replacements.
+inline constexpr std::size_t kMaxRewrittenPiece = std::size_t{64} * 1024 * 1024;
+
+// Bytes asked of the operating system per read, and the writer's buffer size.
+inline constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+inline constexpr std::size_t kWriteBlock = std::size_t{1} << 20;
+
+// Byte values with a meaning of their own in text files.
+inline constexpr char kNewline = '\n';
+inline constexpr char kCarriageReturn = '\r';
+inline constexpr char kEndOfFileMark = '\x1a';
+
+}  // namespace okikae

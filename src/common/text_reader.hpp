@@ -1,0 +1,51 @@
+// Reads a text file as lines of bounded length: CR LF arrives as LF, the first Ctrl-Z
+// ends the data. One large block is owned here; lines are handed out as views into it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/byte_io.hpp"
+#include "common/limits.hpp"
+
+namespace okikae {
+
+// One line as delivered: its bytes before the newline byte, and whether one ended it.
+struct TextLine {
+  std::string_view text;  // never holds a newline byte; may hold zero bytes
+  bool has_newline = false;
+};
+
+class TextReader {
+ public:
+  // `block_size` is how many bytes are asked of `source` at once; it must exceed twice
+  // the largest capacity ever passed to `read_line`.
+  explicit TextReader(ByteSource& source, std::size_t block_size = kReadBlock);
+
+  // The next line of at most `capacity` delivered bytes (a line end counts one byte),
+  // ending after the first newline byte; nullopt at the end of the data or once reading
+  // has failed. The view stays valid until the next call.
+  std::optional<TextLine> read_line(std::size_t capacity);
+
+  // True once reading the source failed; `read_line` then reports the end.
+  bool failed() const { return failed_; }
+
+  // Goes back to the first byte and clears the end and failure states; false when the
+  // source cannot go back.
+  bool rewind();
+
+ private:
+  // Reads until at least `wanted` unread bytes are held or no more will come.
+  void fill(std::size_t wanted);
+
+  ByteSource& source_;
+  std::vector<char> block_;  // storage; the unread raw bytes are [begin_, end_)
+  std::size_t begin_ = 0;    // first unread raw byte
+  std::size_t end_ = 0;      // one past the last raw byte held; never past a Ctrl-Z
+  bool exhausted_ = false;   // the source has nothing more to give: end, Ctrl-Z or failure
+  bool failed_ = false;      // a read of the source failed
+};
+
+}  // namespace okikae

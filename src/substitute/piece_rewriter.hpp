@@ -1,0 +1,27 @@
+// Applies a list of pairs to one piece after another.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/pair.hpp"
+
+namespace okikae {
+
+class PieceRewriter {
+ public:
+  explicit PieceRewriter(std::vector<Pair> pairs);
+
+  // `piece` after every pair in list order, each acting on what the ones before it left;
+  // nullopt when a pair's result would outgrow the longest allowed piece. The view is
+  // `piece` itself when nothing matched, else valid until the next call.
+  std::optional<std::string_view> rewrite(std::string_view piece);
+
+ private:
+  std::vector<Pair> pairs_;      // in reference-file order
+  std::string front_, back_;     // alternate homes of a piece being rewritten
+};
+
+}  // namespace okikae

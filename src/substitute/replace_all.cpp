@@ -1,0 +1,48 @@
+#include "substitute/replace_all.hpp"
+
+#include "substitute/find_substring.hpp"
+
+namespace okikae {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Leftmost occurrence of `search` in `line` at or after `from`, or npos.
+std::size_t find_from(std::string_view line, std::string_view search, std::size_t from) {
+  const std::size_t found = find_substring(line.substr(from), search);
+  return found == npos ? npos : from + found;
+}
+
+}  // namespace
+
+ReplaceResult replace_all(std::string_view line, std::string_view search,
+                          std::string_view replacement, std::string& out, std::size_t limit) {
+  if (search.empty()) return ReplaceResult::kUnchanged;
+  std::size_t at = find_substring(line, search);
+  if (at == npos) return ReplaceResult::kUnchanged;
+
+  std::size_t size = line.size();
+  if (replacement.size() > search.size()) {
+    // Counted first, so that a result over the limit is refused before memory is taken.
+    std::size_t count = 0;
+    for (std::size_t next = at; next != npos; next = find_from(line, search, next + search.size()))
+      ++count;
+    const std::size_t growth = replacement.size() - search.size();
+    if (line.size() > limit || count > (limit - line.size()) / growth)
+      return ReplaceResult::kTooLong;
+    size += count * growth;
+  }
+
+  out.clear();
+  out.reserve(size);
+  std::size_t done = 0;  // bytes of `line` already copied or replaced
+  for (; at != npos; at = find_from(line, search, done)) {
+    out.append(line.substr(done, at - done));
+    out.append(replacement);
+    done = at + search.size();
+  }
+  out.append(line.substr(done));
+  return ReplaceResult::kReplaced;
+}
+
+}  // namespace okikae

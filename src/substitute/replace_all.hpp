@@ -1,0 +1,25 @@
+// Replacing every occurrence of one search text in a piece.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/limits.hpp"
+
+namespace okikae {
+
+enum class ReplaceResult {
+  kUnchanged,  // `search` is empty or absent; `out` untouched
+  kReplaced,   // `out` holds the rewritten line
+  kTooLong,    // the result would be longer than the limit; `out` untouched
+};
+
+// Writes to `out` the `line` with each occurrence of `search` replaced by `replacement`:
+// leftmost first, never overlapping, never searching bytes it inserted. Linear in the line
+// plus what it writes; `out` must not share storage with `line`.
+ReplaceResult replace_all(std::string_view line, std::string_view search,
+                          std::string_view replacement, std::string& out,
+                          std::size_t limit = kMaxRewrittenPiece);
+
+}  // namespace okikae
