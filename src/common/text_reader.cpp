@@ -35,7 +35,6 @@ void TextReader::fill(std::size_t wanted) {
 std::optional<TextLine> TextReader::read_line(std::size_t capacity) {
   // One raw byte more than the capacity decides a CR LF that ends a full line.
   fill(capacity + 1);
-  if (failed_) return std::nullopt;
   const std::size_t held = end_ - begin_;
   if (held == 0) return std::nullopt;
 

@@ -25,11 +25,12 @@ class TextReader {
   explicit TextReader(ByteSource& source, std::size_t block_size = kReadBlock);
 
   // The next line of at most `capacity` delivered bytes (a line end counts one byte),
-  // ending after the first newline byte; nullopt at the end of the data or once reading
-  // has failed. The view stays valid until the next call.
+  // ending after the first newline byte; nullopt at the end of the data, which a failed
+  // read also is (every byte read before it is still delivered). The view stays valid
+  // until the next call.
   std::optional<TextLine> read_line(std::size_t capacity);
 
-  // True once reading the source failed; `read_line` then reports the end.
+  // True once reading the source failed; the end reported after it is no true end.
   bool failed() const { return failed_; }
 
   // Goes back to the first byte and clears the end and failure states; false when the

@@ -17,7 +17,8 @@ std::size_t find_from(std::string_view line, std::string_view search, std::size_
 
 ReplaceResult replace_all(std::string_view line, std::string_view search,
                           std::string_view replacement, std::string& out, std::size_t limit) {
-  if (search.empty()) return ReplaceResult::kUnchanged;
+  // An empty search text would be found everywhere forever; an identical pair changes nothing.
+  if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
   std::size_t at = find_substring(line, search);
   if (at == npos) return ReplaceResult::kUnchanged;
 

@@ -10,7 +10,7 @@
 namespace okikae {
 
 enum class ReplaceResult {
-  kUnchanged,  // `search` is empty or absent; `out` untouched
+  kUnchanged,  // `search` is empty, absent or equal to `replacement`; `out` untouched
   kReplaced,   // `out` holds the rewritten line
   kTooLong,    // the result would be longer than the limit; `out` untouched
 };

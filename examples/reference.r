@@ -1,0 +1,6 @@
+株式会社
+kabushiki
+ファイル
+ファイル(file)
+colour
+color

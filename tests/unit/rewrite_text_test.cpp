@@ -1,0 +1,118 @@
+#include "batch/rewrite_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/memory_io.hpp"
+
+namespace okikae {
+namespace {
+
+using namespace std::string_literals;
+using testing::MemorySink;
+using testing::MemorySource;
+
+struct Outcome {
+  RewriteStatus status;
+  std::string output;
+};
+
+Outcome rewrite(MemorySource& input, MemorySource& reference, MemorySink& sink) {
+  TextReader input_text(input, 8192);
+  TextReader reference_text(reference, 8192);
+  TextWriter output(sink, 4096);
+  const RewriteStatus status = rewrite_text(input_text, reference_text, output);
+  return {status, sink.data()};
+}
+
+Outcome rewrite(const std::string& input, const std::string& reference) {
+  MemorySource input_source(input), reference_source(reference);
+  MemorySink sink;
+  return rewrite(input_source, reference_source, sink);
+}
+
+struct RunCase {
+  const char* name;
+  std::string input, reference, expected;
+};
+
+class RewriteCases : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RewriteCases, WritesEveryPieceAfterEveryPair) {
+  const Outcome outcome = rewrite(GetParam().input, GetParam().reference);
+  EXPECT_EQ(outcome.status, RewriteStatus::kCompleted);
+  EXPECT_EQ(outcome.output, GetParam().expected);
+}
+
+const std::string k1023(1023, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, RewriteCases,
+    ::testing::Values(
+        RunCase{"ChainedPairs", "cat and dog\r\n", "cat\ndog\ndog\nbird\n", "bird and bird\r\n"},
+        RunCase{"OrderMatters", "a\n", "b\nc\na\nb\n", "b\r\n"},
+        RunCase{"EveryLineMeetsEveryPair", "a\nab\nb", "a\nb\nb\nc\nodd\n", "c\r\ncc\r\nc"},
+        RunCase{"NoPairsCopiesWithCrLf", "a\nb\r\nc\rd\r\r\ne", "", "a\r\nb\r\nc\rd\r\r\ne"},
+        RunCase{"EmptyInput", "", "a\nb\n", ""},
+        RunCase{"CtrlZEndsTheInput", "ab\ncd\x1a" "ef\n", "c\nC\n", "ab\r\nCd"},
+        RunCase{"ZeroBytesAreKept", "a\0a\nb\0"s, "a\nx\n", "x\0x\r\nb\0"s},
+        RunCase{"Piece1022IsOneLine", std::string(1022, 'x') + "\n", "x\ny\n",
+                std::string(1022, 'y') + "\r\n"},
+        RunCase{"NewlineAlonePiece", k1023 + "\n", "x\ny\n", std::string(1023, 'y') + "\r\n"},
+        // The pieces of a long line are rewritten apart; a find across their border is missed.
+        RunCase{"NoFindAcrossPieces", std::string(1022, '-') + "ab" + std::string(1476, '-') + "\n",
+                "ab\nX\n", std::string(1022, '-') + "ab" + std::string(1476, '-') + "\r\n"},
+        RunCase{"FindWithinSecondPiece", std::string(1023, '-') + "ab\n", "ab\nX\n",
+                std::string(1023, '-') + "X\r\n"},
+        RunCase{"GrowthPastAPieceIsKept", std::string(1000, 'a') + "\n", "a\nbbb\n",
+                std::string(3000, 'b') + "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RewriteText, EmptyInputNeverReadsTheReference) {
+  MemorySource input(""), reference("a\nb\n");
+  MemorySink sink;
+  EXPECT_EQ(rewrite(input, reference, sink).status, RewriteStatus::kCompleted);
+  EXPECT_EQ(reference.reads(), 0u);
+}
+
+TEST(RewriteText, ReferenceIsReadOnceForAllPieces) {
+  MemorySource input("a\na\na\n"), reference("a\nb\n", {1});
+  MemorySink sink;
+  EXPECT_EQ(rewrite(input, reference, sink).output, "b\r\nb\r\nb\r\n");
+  EXPECT_EQ(reference.reads(), 5u);  // four bytes one by one, then the end
+}
+
+TEST(RewriteText, TooLongPieceKeepsTheEarlierPieces) {
+  const std::string longer(254, 'a');
+  std::string reference;
+  for (int i = 0; i < 5; ++i) reference += "a\n" + longer + "\n";
+  const Outcome outcome = rewrite("keep\n" + std::string(1023, 'a') + "\nlost\n", reference);
+  EXPECT_EQ(outcome.status, RewriteStatus::kPieceTooLong);
+  EXPECT_EQ(outcome.output, "keep\r\n");
+}
+
+TEST(RewriteText, InputReadFailureKeepsWhatWasReadAndIsReported) {
+  MemorySource input("ab\ncd\nef\n", {3}, 6), reference("c\nC\n");
+  MemorySink sink;
+  const Outcome outcome = rewrite(input, reference, sink);
+  EXPECT_EQ(outcome.status, RewriteStatus::kInputUnreadable);
+  EXPECT_EQ(outcome.output, "ab\r\nCd\r\n");
+}
+
+TEST(RewriteText, ReferenceReadFailureWritesNothing) {
+  MemorySource input("ab\n"), reference("a\nb\nc\nd\n", {2}, 3);
+  MemorySink sink;
+  const Outcome outcome = rewrite(input, reference, sink);
+  EXPECT_EQ(outcome.status, RewriteStatus::kReferenceUnreadable);
+  EXPECT_EQ(outcome.output, "");
+}
+
+TEST(RewriteText, RefusedWriteIsReported) {
+  MemorySource input(std::string(10000, 'x') + "\n"), reference("");
+  MemorySink sink(4096);
+  EXPECT_EQ(rewrite(input, reference, sink).status, RewriteStatus::kOutputUnwritable);
+}
+
+}  // namespace
+}  // namespace okikae
