@@ -1,0 +1,10 @@
+// libFuzzer entry of the rewrite check.
+#include <cstddef>
+#include <cstdint>
+
+#include "checks.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  okikae::fuzz::check_rewrite(data, size);
+  return 0;
+}

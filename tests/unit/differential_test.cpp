@@ -1,0 +1,84 @@
+// The tool's readers, engine and streams against the plain model on seeded random cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "common/limits.hpp"
+#include "model/compare.hpp"
+#include "model/random_text.hpp"
+
+namespace okikae {
+namespace {
+
+using model::RandomText;
+
+model::SourceCase random_source(RandomText& r, std::string bytes) {
+  model::SourceCase source{std::move(bytes), {}, model::kNever};
+  constexpr std::size_t kChunks[] = {1, 2, 3, 255, 1023, 1024};
+  if (r.chance(3)) source.chunks = {r.pick(kChunks), 1};
+  if (r.chance(8)) source.fail_at = r.below(source.bytes.size() + 2);
+  return source;
+}
+
+std::string random_reference(RandomText& r) {
+  std::string text;
+  const std::size_t lines = r.below(10);
+  for (std::size_t i = 0; i < lines; ++i) {
+    // Search texts short so that they match; now and then a line around a cut.
+    const std::size_t length = r.chance(6) ? r.length_near({254, 255, 256, 510}) : r.below(3);
+    text += r.bytes(length) + (i + 1 == lines && r.chance(3) ? "" : r.line_end());
+  }
+  return text;
+}
+
+TEST(Differential, ReadingAgreesWithTheModel) {
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    RandomText r(seed);
+    constexpr std::size_t kBlocks[] = {2047, 2048, 4096, kReadBlock};
+    const model::ReadingCase c{random_source(r, r.file(r.below(12), {254, 255, 256, 1022, 1023})),
+                               r.pick(kBlocks)};
+    const auto difference = model::compare_reading(c);
+    ASSERT_FALSE(difference) << "seed " << seed << ": " << *difference;
+  }
+}
+
+TEST(Differential, ReplaceAgreesWithTheModel) {
+  for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+    RandomText r(seed);
+    model::ReplaceCase c{r.bytes(r.length_near({20, 1023, 2046})), r.bytes(r.below(4)),
+                         r.bytes(r.below(6))};
+    if (r.chance(4)) c.limit = c.line.size() + r.below(64);
+    const auto difference = model::compare_replace(c);
+    ASSERT_FALSE(difference) << "seed " << seed << ": " << *difference;
+  }
+}
+
+TEST(Differential, RewriteAgreesWithTheModel) {
+  for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+    RandomText r(seed);
+    constexpr std::size_t kInputBlocks[] = {2047, 4096, kReadBlock};
+    constexpr std::size_t kReferenceBlocks[] = {511, 4096};
+    constexpr std::size_t kWriterBuffers[] = {1, 5, 4096};
+    const std::string input = r.file(r.below(8), {1022, 1023, 1024, 2046, 2047});
+    model::RewriteCase c{random_source(r, input), random_source(r, random_reference(r)),
+                         r.pick(kInputBlocks), r.pick(kReferenceBlocks), r.pick(kWriterBuffers)};
+    if (r.chance(10)) c.sink_capacity = r.below(input.size() * 2 + 1);
+    if (seed == 200) {
+      // Runaway growth: three pairs turning "a" into 254 of it outgrow the longest piece.
+      // The earlier pieces get no a's, which would only make the case slow.
+      std::replace(c.input.bytes.begin(), c.input.bytes.end(), 'a', 'b');
+      std::erase(c.input.bytes, '\x1a');
+      c.input.bytes += std::string(1023, 'a');
+      std::string growth;
+      for (int i = 0; i < 3; ++i) growth += "a\n" + std::string(254, 'a') + "\n";
+      c.reference.bytes.insert(0, growth);
+      c.input.fail_at = c.reference.fail_at = c.sink_capacity = model::kNever;
+    }
+    const auto difference = model::compare_rewrite(c);
+    ASSERT_FALSE(difference) << "seed " << seed << ": " << *difference;
+  }
+}
+
+}  // namespace
+}  // namespace okikae
