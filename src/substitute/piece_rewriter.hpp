@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/pair.hpp"
+#include "substitute/pair_index.hpp"
 
 namespace okikae {
 
@@ -20,8 +21,9 @@ class PieceRewriter {
   std::optional<std::string_view> rewrite(std::string_view piece);
 
  private:
-  std::vector<Pair> pairs_;      // in reference-file order
-  std::string front_, back_;     // alternate homes of a piece being rewritten
+  std::vector<Pair> pairs_;   // in reference-file order
+  PairIndex index_;           // which of pairs_ could occur in a piece
+  std::string front_, back_;  // alternate homes of a piece being rewritten
 };
 
 }  // namespace okikae
