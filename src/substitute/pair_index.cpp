@@ -50,13 +50,47 @@ std::uint32_t filter_slot(std::uint32_t key, std::size_t width_index) {
   return width_index == 2 ? filter_slot<4>(key) : filter_slot<1>(key);
 }
 
+// How often each 2-byte key, and each slot of 4-byte keys, occurs in a sample.
+struct KeyCounts {
+  explicit KeyCounts(std::string_view sample) : two(1 << 16, 0), four(1 << 16, 0) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
+    for (std::size_t i = 0; i + 2 <= sample.size(); ++i) ++two[load_key<2>(bytes + i)];
+    for (std::size_t i = 0; i + 4 <= sample.size(); ++i)
+      ++four[filter_slot<4>(load_key<4>(bytes + i))];
+  }
+
+  // Offset of the key for a search text of `size` bytes: where its key is rarest, the
+  // first such place on a tie.
+  std::size_t key_offset(const unsigned char* search, std::size_t size) const {
+    const std::size_t width_index = width_index_for(size);
+    if (width_index == 0) return 0;
+    const std::size_t width = kWidthOf[width_index];
+    std::size_t best = 0;
+    std::uint32_t best_count = UINT32_MAX;
+    for (std::size_t offset = 0; offset + width <= size; ++offset) {
+      const std::uint32_t key = load_key(search + offset, width_index);
+      const std::uint32_t count = width == 2 ? two[key] : four[filter_slot<4>(key)];
+      if (count < best_count) {
+        best = offset;
+        best_count = count;
+      }
+    }
+    return best;
+  }
+
+  std::vector<std::uint32_t> two;   // by 2-byte key
+  std::vector<std::uint32_t> four;  // by filter slot of 4-byte keys
+};
+
 std::size_t lookup_hash(std::uint32_t key) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 }  // namespace
 
-PairIndex::PairIndex(const std::vector<Pair>& pairs) : queued_(pairs.size(), 0) {
+PairIndex::PairIndex(const std::vector<Pair>& pairs, std::string_view sample)
+    : queued_(pairs.size(), 0) {
+  const KeyCounts counts(sample);
   struct Filed {
     std::size_t width_index;
     std::uint32_t key;
@@ -68,7 +102,9 @@ PairIndex::PairIndex(const std::vector<Pair>& pairs) : queued_(pairs.size(), 0) 
     if (search.empty() || search == pairs[i].replacement) continue;
     const std::size_t width_index = width_index_for(search.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
-    filed.push_back({width_index, load_key(bytes, width_index), static_cast<std::uint32_t>(i)});
+    const std::size_t offset = counts.key_offset(bytes, search.size());
+    filed.push_back(
+        {width_index, load_key(bytes + offset, width_index), static_cast<std::uint32_t>(i)});
   }
   std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
     return std::tie(a.width_index, a.key, a.pair) < std::tie(b.width_index, b.key, b.pair);

@@ -1,7 +1,8 @@
 // Tells, for a piece of text, which pairs could occur in it, so that a pair whose search
-// text cannot occur costs nothing. Every pair is filed under one key taken from its search
-// text: its first byte (search texts of 1 byte), its first 2 bytes (2 or 3 bytes) or its first
-// 4 bytes (longer). Scanning a text for keys queues the pairs filed under the keys it holds.
+// text cannot occur costs nothing. Every pair is filed under one key, a run of bytes of its
+// search text: the byte of a 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of a
+// longer one, chosen where they are rarest in a sample of the text. Scanning a text for keys
+// queues the pairs filed under the keys it holds.
 #pragma once
 
 #include <array>
@@ -18,8 +19,9 @@ namespace okikae {
 class PairIndex {
  public:
   // Files every pair of `pairs` that can change a text: not those with an empty search
-  // text, nor those whose replacement equals their search text.
-  explicit PairIndex(const std::vector<Pair>& pairs);
+  // text, nor those whose replacement equals their search text. `sample` only steers which
+  // bytes become the keys.
+  PairIndex(const std::vector<Pair>& pairs, std::string_view sample);
 
   // Starts a new piece: no key seen, nothing queued.
   void begin_piece();

@@ -17,8 +17,8 @@ void give_back_if_large(std::string& buffer) {
 
 }  // namespace
 
-PieceRewriter::PieceRewriter(std::vector<Pair> pairs)
-    : pairs_(std::move(pairs)), index_(pairs_) {}
+PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample)
+    : pairs_(std::move(pairs)), index_(pairs_, sample) {}
 
 std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
   give_back_if_large(front_);

@@ -13,7 +13,8 @@ namespace okikae {
 
 class PieceRewriter {
  public:
-  explicit PieceRewriter(std::vector<Pair> pairs);
+  // `sample` is text like the pieces to come; it only steers speed, never the result.
+  explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {});
 
   // `piece` after every pair in list order, each acting on what the ones before it left;
   // nullopt when a pair's result would outgrow the longest allowed piece. The view is

@@ -69,7 +69,8 @@ TEST(PieceRewriter, AgreesWithPairsAppliedInOrderOnRandomCases) {
   for (int round = 0; round < 2000; ++round) {
     std::vector<Pair> pairs(random() % 12);
     for (Pair& pair : pairs) pair = {text(5), text(6)};
-    PieceRewriter rewriter(pairs);
+    // The sample moves keys off the start of the search texts; results must not change.
+    PieceRewriter rewriter(pairs, text(200));
     for (int piece_number = 0; piece_number < 3; ++piece_number) {
       const std::string piece = text(40);
       const auto result = rewriter.rewrite(piece);
