@@ -39,10 +39,10 @@ class PairIndex {
   static constexpr std::size_t kFilterBits = 1 << 16;  // slots per key width
 
   struct KeyGroup {
-    std::uint32_t key;        // the key's bytes, loaded as by `scan`
-    std::uint32_t first;      // its pairs are pair_ids_[first, first + count), ascending
+    std::uint32_t key;    // the key's bytes, loaded as by `scan`
+    std::uint32_t first;  // its pairs are pair_ids_[first, first + count), ascending
     std::uint32_t count;
-    std::uint32_t seen = 0;   // equals generation_ once met in the current piece
+    std::uint32_t seen = 0;  // equals generation_ once met in the current piece
   };
 
   struct KeyTable {

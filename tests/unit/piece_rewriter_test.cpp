@@ -53,9 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"KeyBornAcrossInsertedBorder", "xAB", {{"x", "abcd"}, {"dAB", "!"}}, "abc!"},
         ChainCase{"KeyBornByDeletion", "abXcd", {{"X", ""}, {"bc", "-"}}, "a-d"},
         ChainCase{"PairTwiceAppliesTwice", "aaaa", {{"aa", "a"}, {"aa", "a"}}, "a"},
-        ChainCase{"SharedKeyDifferentLengths", "abcdefg",
-                  {{"abcdX", "1"}, {"abcde", "2"}, {"ab", "3"}, {"a", "4"}}, "2fg"},
-        ChainCase{"EmptyAndIdentityPairsIgnored", "abc", {{"", "x"}, {"b", "b"}, {"c", "d"}}, "abd"},
+        ChainCase{"SharedKeyDifferentLengths",
+                  "abcdefg",
+                  {{"abcdX", "1"}, {"abcde", "2"}, {"ab", "3"}, {"a", "4"}},
+                  "2fg"},
+        ChainCase{
+            "EmptyAndIdentityPairsIgnored", "abc", {{"", "x"}, {"b", "b"}, {"c", "d"}}, "abd"},
         ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"}),
     [](const auto& info) { return std::string(info.param.name); });
 
