@@ -1,10 +1,10 @@
 #include "batch/run.hpp"
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "batch/messages.hpp"
+#include "batch/outcome.hpp"
 #include "batch/read_name.hpp"
 #include "batch/rewrite_text.hpp"
 #include "common/file.hpp"
@@ -14,8 +14,6 @@
 namespace okikae {
 namespace {
 
-constexpr std::string_view kReferenceName = "reference.r";
-constexpr std::string_view kOutputName = "output.txt";
 constexpr std::size_t kConsoleBuffer = 4096;
 constexpr std::size_t kReferenceBlock = std::size_t{64} * 1024;
 
@@ -29,23 +27,6 @@ int fail_with(TextWriter& console, std::string_view text) {
 // Whether `name` is the same file as `opened`.
 bool same_file(const std::optional<FileIdentity>& name, const File& opened) {
   return name && opened.identity() == name;
-}
-
-// The message for a rewrite that did not complete, or nullopt when it did.
-std::optional<std::string> failure_message(RewriteStatus status, std::string_view input_name) {
-  switch (status) {
-    case RewriteStatus::kCompleted:
-      return std::nullopt;
-    case RewriteStatus::kInputUnreadable:
-      return messages::cannot_read(input_name);
-    case RewriteStatus::kReferenceUnreadable:
-      return messages::cannot_read(kReferenceName);
-    case RewriteStatus::kOutputUnwritable:
-      return messages::cannot_write(kOutputName);
-    case RewriteStatus::kPieceTooLong:
-      return std::string(messages::kPieceTooLong);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -81,9 +62,7 @@ int run(ByteSource& console_in, ByteSink& console_out) {
   reference->close();
   input->close();
 
-  if (auto message = failure_message(status, *name)) return fail_with(console, *message);
-  if (!output_closed) return fail_with(console, messages::cannot_write(kOutputName));
-  return kExitCompleted;
+  return tell_outcome(console, status, output_closed, *name);
 }
 
 }  // namespace okikae

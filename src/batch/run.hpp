@@ -1,12 +1,10 @@
 // One whole run in the working directory: the dialogue, the three files, the exit status.
 #pragma once
 
+#include "batch/outcome.hpp"
 #include "common/byte_io.hpp"
 
 namespace okikae {
-
-inline constexpr int kExitCompleted = 0;
-inline constexpr int kExitFailed = 1;
 
 // Asks for the input's name on `console_in`/`console_out`, rewrites that file by the
 // pairs of `reference.r` into `output.txt`, and returns the exit status.
