@@ -191,7 +191,9 @@ def generate_text(kind, size, seed):
     """Yields chunks of the text; all of it is `size` bytes or a little less, cut at a line end."""
     rng = random.Random(f"text/{kind}/{seed}")
     model = TextModel(rng, kind)
-    pool = [model.sentence() for _ in range(60000)]
+    # Lines are made of sentences from a pool, large enough for variety and no larger than a
+    # small input needs.
+    pool = [model.sentence() for _ in range(min(60000, max(2000, size // 64)))]
     separator = b" " if kind == "ascii" else b""
     # Prose lines stay one piece: at most 1022 bytes before the line end.
     cap = None if kind == "long" else 1022
