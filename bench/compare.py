@@ -18,8 +18,8 @@ Outputs are compared with okikae's output on the same bytes. sed, perl and pytho
 LF-ended lines (the CR stays in front of the LF and is written back), okikae rewrites pieces of
 at most 1023 bytes; on CR LF text whose lines are one piece each, and pairs without CR, the
 results are the same bytes, and there a difference fails the run. On longer lines a difference
-is by design and only reported. okikae_plain must always give okikae's bytes, and cat must
-when there are no pairs.
+is by design and only reported, but sed, perl and python must agree with each other there.
+okikae_plain must always give okikae's bytes, and cat must when there are no pairs.
 
 Prints a Markdown table: median wall time, MiB/s, the ratio of each program's time to
 okikae's on the same input, and the peak resident memory of each program.
@@ -27,6 +27,7 @@ okikae's on the same input, and the peak resident memory of each program.
 
 import argparse
 import datetime
+import functools
 import hashlib
 import json
 import os
@@ -54,6 +55,7 @@ WORKLOADS = {
     "ascii-300": ("ascii", 300),
 }
 PROGRAMS = ("okikae", "cat", "plain", "sed", "perl", "python")
+WHOLE_LINE_PEERS = ("sed", "perl", "python")
 
 # MiB of input each peer gets at most, by number of pairs (None: the whole input). Chosen so
 # that one run of a slow peer takes seconds, not hours, on a small machine.
@@ -168,11 +170,16 @@ def cut_input(folder, mib):
 def same_bytes_as_whole_lines(path, pairs):
     """True when rewriting whole LF lines gives okikae's bytes: CR LF text without Ctrl-Z or
     zero bytes, every line one piece, and no pair holding a CR."""
+    if any(b"\r" in s or b"\r" in r for s, r in pairs):
+        return False
+    return short_crlf_text(path)
+
+
+@functools.lru_cache(maxsize=None)
+def short_crlf_text(path):
     with open(path, "rb") as f:
         data = f.read()
     if b"\x1a" in data or b"\0" in data or data.count(b"\n") != data.count(b"\r\n"):
-        return False
-    if any(b"\r" in s or b"\r" in r for s, r in pairs):
         return False
     return max((len(line) for line in data.split(b"\n")), default=0) <= 1023  # 1022 and CR
 
@@ -327,7 +334,14 @@ def check_outputs(jobs, folders):
             job.verdict = "MISMATCH"
             ok = False
         else:
-            job.verdict = "differs (whole lines, okikae 1023-byte pieces)"
+            # By design; the peers that rewrite whole lines must still agree with each other.
+            others = [j for j in jobs if j.key == job.key and j.program in WHOLE_LINE_PEERS
+                      and j.digest is not None]
+            if others and all(j.digest == others[0].digest for j in others):
+                job.verdict = "differs by design (whole lines, not 1023-byte pieces); peers agree"
+            else:
+                job.verdict = "differs; whole-line peers DISAGREE"
+                ok = False
     return ok
 
 

@@ -22,7 +22,7 @@
 
 #define LINE_CAPACITY 1024   /* one read of the input: at most 1023 bytes */
 #define TEXT_CAPACITY 256    /* one read of the reference file: at most 255 bytes */
-#define WORK_CAPACITY (1 << 20)
+#define WORK_CAPACITY ((64 << 20) + 1) /* a line may grow to 64 MiB, as in okikae */
 
 /* A binary stream read by the text rules. */
 struct text_file {
