@@ -127,7 +127,10 @@ PairIndex::PairIndex(const std::vector<Pair>& pairs, std::string_view sample)
     KeyTable& table = tables_[w];
     table.empty = group_counts[w] == 0;
     table.filter.assign(kFilterBits / 64, 0);
-    table.lookup.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * group_counts[w])), 0);
+    // Keys of 1 and 2 bytes index their table directly; 4-byte keys are hashed.
+    table.lookup.assign(w < 2 ? std::size_t{1} << (8 * kWidthOf[w])
+                              : std::bit_ceil(std::max<std::size_t>(16, 2 * group_counts[w])),
+                        0);
     table.mask = table.lookup.size() - 1;
   }
   for (std::size_t g = 0; g < groups_.size(); ++g) {
@@ -135,7 +138,7 @@ PairIndex::PairIndex(const std::vector<Pair>& pairs, std::string_view sample)
     const std::uint32_t key = groups_[g].key;
     const std::uint32_t slot = filter_slot(key, group_width[g]);
     table.filter[slot >> 6] |= std::uint64_t{1} << (slot & 63);
-    std::size_t at = lookup_hash(key) & table.mask;
+    std::size_t at = group_width[g] < 2 ? key : lookup_hash(key) & table.mask;
     while (table.lookup[at] != 0) at = (at + 1) & table.mask;
     table.lookup[at] = static_cast<std::uint32_t>(g + 1);
   }
@@ -157,6 +160,23 @@ void PairIndex::scan(std::string_view text, std::size_t first) {
   scan_width<4>(text, first);
 }
 
+void PairIndex::scan_around(std::string_view text, std::size_t at, std::size_t length,
+                            std::size_t first) {
+  scan_window<1>(text, at, length, first);
+  scan_window<2>(text, at, length, first);
+  scan_window<4>(text, at, length, first);
+}
+
+template <std::size_t Width>
+void PairIndex::scan_window(std::string_view text, std::size_t at, std::size_t length,
+                            std::size_t first) {
+  // A key overlaps [at, at + length), or spans `at` when length is 0, exactly when it
+  // starts in [at - Width + 1, at + length - 1].
+  const std::size_t begin = at >= Width - 1 ? at - (Width - 1) : 0;
+  const std::size_t end = std::min(text.size(), at + length + Width - 1);
+  if (end > begin) scan_width<Width>(text.substr(begin, end - begin), first);
+}
+
 template <std::size_t Width>
 void PairIndex::scan_width(std::string_view text, std::size_t first) {
   constexpr std::size_t w = Width == 1 ? 0 : Width == 2 ? 1 : 2;
@@ -174,7 +194,8 @@ void PairIndex::scan_width(std::string_view text, std::size_t first) {
 
 void PairIndex::meet(std::size_t width_index, std::uint32_t key, std::size_t first) {
   const KeyTable& table = tables_[width_index];
-  for (std::size_t at = lookup_hash(key) & table.mask;; at = (at + 1) & table.mask) {
+  std::size_t at = width_index < 2 ? key : lookup_hash(key) & table.mask;
+  for (;; at = (at + 1) & table.mask) {
     const std::uint32_t entry = table.lookup[at];
     if (entry == 0) return;
     KeyGroup& group = groups_[entry - 1];
