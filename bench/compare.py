@@ -60,10 +60,10 @@ WHOLE_LINE_PEERS = ("sed", "perl", "python")
 # MiB of input each peer gets at most, by number of pairs (None: the whole input). Chosen so
 # that one run of a slow peer takes seconds, not hours, on a small machine.
 CUTS = {
-    "plain": {0: None, 300: 4, 3000: 1},
-    "sed": {0: None, 300: 8, 3000: 1},
-    "perl": {0: None, 300: 8, 3000: 1},
-    "python": {0: None, 300: 8, 3000: 1},
+    "plain": {0: None, 300: 16, 3000: 1},
+    "sed": {0: None, 300: 16, 3000: 1},
+    "perl": {0: None, 300: 16, 3000: 1},
+    "python": {0: None, 300: 16, 3000: 1},
 }
 QUICK_CUTS = {
     "plain": {0: None, 300: None, 3000: 0.125},
