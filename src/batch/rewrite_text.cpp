@@ -15,7 +15,8 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
     if (!rewriter) {
       auto pairs = read_pairs(reference);
       if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
-      rewriter.emplace(std::move(pairs));
+      // What the input holds next tells which parts of the search texts are rare.
+      rewriter.emplace(std::move(pairs), input.read_ahead());
     }
     const auto text = rewriter->rewrite(piece->text);
     if (!text) {

@@ -30,6 +30,12 @@ class TextReader {
   // until the next call.
   std::optional<TextLine> read_line(std::size_t capacity);
 
+  // The raw bytes read ahead and not yet delivered, line ends unfolded: a sample of what
+  // is coming. Valid until the next call.
+  std::string_view read_ahead() const {
+    return std::string_view(block_.data() + begin_, end_ - begin_);
+  }
+
   // True once reading the source failed; the end reported after it is no true end.
   bool failed() const { return failed_; }
 

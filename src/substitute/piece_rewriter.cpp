@@ -5,17 +5,37 @@
 #include "substitute/replace_all.hpp"
 
 namespace okikae {
+namespace {
 
-PieceRewriter::PieceRewriter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
+// Rewriting buffers larger than this are given back between pieces, so that one runaway
+// piece does not keep its memory for the rest of the run.
+constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
+
+void give_back_if_large(std::string& buffer) {
+  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
+}
+
+}  // namespace
+
+PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample)
+    : pairs_(std::move(pairs)), index_(pairs_, sample) {}
 
 std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
-  for (const Pair& pair : pairs_) {
+  give_back_if_large(front_);
+  give_back_if_large(back_);
+  // Only pairs filed under a key the piece holds can match; a change can bring in keys
+  // for later pairs, so the rewritten piece is scanned again for those.
+  index_.begin_piece();
+  index_.scan(piece, 0);
+  while (const auto number = index_.next()) {
+    const Pair& pair = pairs_[*number];
     switch (replace_all(piece, pair.search, pair.replacement, back_)) {
       case ReplaceResult::kUnchanged:
         break;
       case ReplaceResult::kReplaced:
         std::swap(front_, back_);
         piece = front_;
+        index_.scan(piece, *number + 1);
         break;
       case ReplaceResult::kTooLong:
         return std::nullopt;

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "common/pair.hpp"
+#include "substitute/pair_index.hpp"
 
 namespace okikae {
 
 class PieceRewriter {
  public:
-  explicit PieceRewriter(std::vector<Pair> pairs);
+  // `sample` is text like the pieces to come; it only steers speed, never the result.
+  explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {});
 
   // `piece` after every pair in list order, each acting on what the ones before it left;
   // nullopt when a pair's result would outgrow the longest allowed piece. The view is
@@ -20,8 +22,9 @@ class PieceRewriter {
   std::optional<std::string_view> rewrite(std::string_view piece);
 
  private:
-  std::vector<Pair> pairs_;      // in reference-file order
-  std::string front_, back_;     // alternate homes of a piece being rewritten
+  std::vector<Pair> pairs_;   // in reference-file order
+  PairIndex index_;           // which of pairs_ could occur in a piece
+  std::string front_, back_;  // alternate homes of a piece being rewritten
 };
 
 }  // namespace okikae

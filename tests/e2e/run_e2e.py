@@ -1,1 +1,652 @@
-import sys; print("placeholder"); sys.exit(0)
+#!/usr/bin/env python3
+"""End-to-end tests of okikae.
+
+Every case runs the executable in a fresh temporary working directory that holds
+the case's files, feeds it the case's standard input (a pipe, or a closed
+descriptor) and checks the exact bytes on standard output, the exact bytes of
+output.txt (or that it is absent or untouched) and the exit status.
+
+    python3 run_e2e.py --tool PATH [--launcher "CMD ARGS"] [-k SUBSTRING]
+
+A non-empty launcher is split like a shell command line and put in front of the
+tool (an emulator, for instance). Cases that need POSIX things of the host
+(symbolic links, /dev/full, /proc, permission bits) are skipped then, with the
+reason printed. The exit status is 1 when any case fails.
+"""
+
+import argparse
+import os
+import queue
+import shlex
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from dataclasses import dataclass
+
+# --------------------------------------------------------------------------
+# The tool's messages, as Shift_JIS bytes. "%s" stands for the file name; every
+# newline byte goes out as CR LF on standard output like in every file.
+# --------------------------------------------------------------------------
+
+PROMPT_FORMAT = bytes.fromhex(  # ファイル名を入れてください\n
+    "83 74 83 40 83 43 83 8B 96 BC 82 F0 93 FC 82 EA 82 C4 82 AD 82 BE 82 B3 82 A2 0A")
+NOT_FOUND_FORMAT = bytes.fromhex(  # ファイル[%s]が見つかりません\n
+    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 AA 8C A9 82 C2 82 A9 82 E8 82 DC 82 B9 82 F1 0A")
+TOO_LONG_FORMAT = bytes.fromhex(  # 置換後の行が長すぎます\n
+    "92 75 8A B7 8C E3 82 CC 8D 73 82 AA 92 B7 82 B7 82 AC 82 DC 82 B7 0A")
+SAME_FILE_FORMAT = bytes.fromhex(  # ファイル[%s]は出力先と同じファイルです\n
+    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 CD 8F 6F 97 CD 90 E6 82 C6 93 AF 82 B6"
+    " 83 74 83 40 83 43 83 8B 82 C5 82 B7 0A")
+CANNOT_WRITE_FORMAT = bytes.fromhex(  # ファイル[%s]に書き込めません\n
+    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 C9 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 0A")
+CANNOT_READ_FORMAT = bytes.fromhex(  # ファイル[%s]が読み込めません\n
+    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 AA 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 0A")
+
+
+def message(fmt, name=b""):
+    """The bytes the tool writes for a message format and a file name."""
+    return fmt.replace(b"\n", b"\r\n").replace(b"%s", name)
+
+
+PROMPT = message(PROMPT_FORMAT)
+
+
+def not_found(name):
+    return PROMPT + message(NOT_FOUND_FORMAT, name)
+
+
+def same_file(name):
+    return PROMPT + message(SAME_FILE_FORMAT, name)
+
+
+def cannot_write(name=b"output.txt"):
+    return PROMPT + message(CANNOT_WRITE_FORMAT, name)
+
+
+def cannot_read(name):
+    return PROMPT + message(CANNOT_READ_FORMAT, name)
+
+
+TOO_LONG = PROMPT + message(TOO_LONG_FORMAT)
+
+MIB_64 = 64 * 1024 * 1024
+
+# --------------------------------------------------------------------------
+# Fixtures: what a case puts into its working directory.
+# --------------------------------------------------------------------------
+
+
+class Dir:
+    """A directory."""
+
+
+@dataclass
+class Symlink:
+    target: str
+
+
+@dataclass
+class HardLink:
+    target: str  # a path in the working directory, created before the link
+
+
+@dataclass
+class ReadOnly:
+    content: bytes
+
+
+class Mark:
+    def __init__(self, name):
+        self.name = name
+
+    def __repr__(self):
+        return self.name
+
+
+# Expected state of output.txt besides exact bytes.
+ABSENT = Mark("ABSENT")  # no output.txt after the run
+UNCHANGED = Mark("UNCHANGED")  # output.txt as set up (content, inode, link or directory)
+ANY = Mark("ANY")  # not checked
+
+# Standard input that is not a pipe of bytes.
+CLOSED = Mark("CLOSED")  # descriptor 0 closed in the tool's process
+
+
+@dataclass
+class Interactive:
+    """Drive the tool through pipes: wait for the prompt, only then answer."""
+    answer: bytes
+
+
+@dataclass
+class Case:
+    name: str
+    files: dict
+    stdin: object
+    stdout: bytes
+    output: object  # bytes, ABSENT, UNCHANGED or ANY
+    status: int
+    intact: tuple = ()  # further paths that must be exactly as set up
+    needs: tuple = ()  # host features, see _skip_reason
+    timeout: float = None  # seconds; None takes the runner's default
+    lock_workdir: bool = False  # working directory made read-only after set-up
+
+
+# --------------------------------------------------------------------------
+# Host features some cases need.
+# --------------------------------------------------------------------------
+
+
+def _skip_reason(need, launcher):
+    """Why a case that needs "posix" (byte file names, long paths, links, a closed
+    descriptor), "devfull", "procmem" or "nonroot" cannot run here, or None."""
+    if launcher:
+        return "needs the host's POSIX file system semantics; a launcher is in use"
+    if os.name != "posix":
+        return "needs a POSIX host"
+    if need == "devfull" and not os.path.exists("/dev/full"):
+        return "no /dev/full on this host"
+    if need == "procmem" and not os.path.exists("/proc/self/mem"):
+        return "no /proc/self/mem on this host"
+    if need == "nonroot" and os.geteuid() == 0:
+        return "running as root: permission bits do not stop root from writing"
+    return None
+
+
+# --------------------------------------------------------------------------
+# Running one case.
+# --------------------------------------------------------------------------
+
+
+def _set_up(workdir, files):
+    for rel, spec in files.items():  # names are str, or bytes for names that are no text
+        path = os.path.join(os.fsencode(workdir), os.fsencode(rel))
+        parent = os.path.dirname(path)
+        if parent and not os.path.isdir(parent):
+            os.makedirs(parent)
+        if isinstance(spec, (bytes, bytearray)):
+            with open(path, "wb") as f:
+                f.write(spec)
+        elif spec is Dir:
+            os.mkdir(path)
+        elif isinstance(spec, Symlink):
+            os.symlink(spec.target, path)
+        elif isinstance(spec, HardLink):
+            os.link(os.path.join(os.fsencode(workdir), os.fsencode(spec.target)), path)
+        elif isinstance(spec, ReadOnly):
+            with open(path, "wb") as f:
+                f.write(spec.content)
+            os.chmod(path, 0o444)
+        else:
+            raise TypeError(f"unknown fixture for {rel}: {spec!r}")
+
+
+def _snapshot(path):
+    """What a path is: so a test can tell that the tool left it alone."""
+    try:
+        st = os.lstat(path)
+    except FileNotFoundError:
+        return ("absent",)
+    if stat.S_ISLNK(st.st_mode):
+        return ("symlink", os.readlink(path))
+    if stat.S_ISDIR(st.st_mode):
+        return ("dir", tuple(sorted(os.listdir(path))))
+    with open(path, "rb") as f:
+        return ("file", st.st_ino, f.read())
+
+
+def _read_all(stream, chunks):
+    while True:
+        data = os.read(stream.fileno(), 65536)
+        chunks.put(data)
+        if not data:
+            return
+
+
+def _run_interactive(argv, cwd, answer, timeout):
+    """The prompt must arrive while the tool still waits for the name."""
+    proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    chunks = queue.Queue()
+    reader = threading.Thread(target=_read_all, args=(proc.stdout, chunks), daemon=True)
+    reader.start()
+    got = b""
+    problems = []
+    deadline = time.monotonic() + timeout
+    try:
+        while len(got) < len(PROMPT):
+            data = chunks.get(timeout=max(0.0, deadline - time.monotonic()))
+            if not data:
+                break
+            got += data
+    except queue.Empty:
+        pass
+    if not got.startswith(PROMPT):
+        problems.append(f"before the name was written, standard output held {_show(got)}, "
+                        "not the prompt: it is not flushed before the name is read")
+    try:
+        proc.stdin.write(answer)
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    try:
+        proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        problems.append(f"did not end within {timeout:g} s after the name was written")
+    reader.join(timeout=5)
+    while True:
+        try:
+            data = chunks.get_nowait()
+        except queue.Empty:
+            break
+        got += data
+    proc.stdout.close()
+    return got, proc.returncode, problems
+
+
+def _run(argv, cwd, stdin, timeout):
+    problems = []
+    kwargs = dict(cwd=cwd, stdout=subprocess.PIPE)
+    if stdin is CLOSED:
+        kwargs.update(stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
+        data = None
+    else:
+        kwargs.update(stdin=subprocess.PIPE)
+        data = stdin
+    proc = subprocess.Popen(argv, **kwargs)
+    try:
+        out, _ = proc.communicate(data, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out, _ = proc.communicate()
+        problems.append(f"did not end within {timeout:g} s (killed)")
+    return out, proc.returncode, problems
+
+
+def _show(data, limit=120):
+    if len(data) <= limit:
+        return repr(bytes(data))
+    return f"{bytes(data[:limit])!r}... ({len(data)} bytes)"
+
+
+def _compare(what, expected, got):
+    if expected == got:
+        return None
+    at = next((i for i, (a, b) in enumerate(zip(expected, got)) if a != b),
+              min(len(expected), len(got)))
+    lo = max(0, at - 20)
+    return (f"{what}: expected {len(expected)} bytes, got {len(got)}; first difference at "
+            f"byte {at}: expected ...{_show(expected[lo:at + 40], 80)}, "
+            f"got ...{_show(got[lo:at + 40], 80)}")
+
+
+def run_case(case, argv, timeout):
+    """Returns a list of problems; empty when the case passed."""
+    workdir = tempfile.mkdtemp(prefix="okikae-e2e-")
+    try:
+        _set_up(workdir, case.files)
+        if case.lock_workdir:
+            os.chmod(workdir, 0o555)
+        out_path = os.path.join(workdir, "output.txt")
+        before = {p: _snapshot(os.path.join(workdir, p)) for p in case.intact}
+        output_before = _snapshot(out_path)
+        limit = case.timeout or timeout
+        if isinstance(case.stdin, Interactive):
+            out, status, problems = _run_interactive(argv, workdir, case.stdin.answer, limit)
+        else:
+            out, status, problems = _run(argv, workdir, case.stdin, limit)
+
+        diff = _compare("standard output", case.stdout, out)
+        if diff:
+            problems.append(diff)
+        if status != case.status:
+            problems.append(f"exit status: expected {case.status}, got {status}")
+        output_after = _snapshot(out_path)
+        if case.output is ABSENT:
+            if output_after != ("absent",):
+                problems.append(f"output.txt: expected none, found {output_after[0]}")
+        elif case.output is UNCHANGED:
+            if output_after != output_before:
+                problems.append("output.txt: expected untouched, but it changed: "
+                                f"{_show(repr(output_before).encode())} -> "
+                                f"{_show(repr(output_after).encode())}")
+        elif case.output is not ANY:
+            if output_after[0] != "file":
+                problems.append(f"output.txt: expected a file, found {output_after[0]}")
+            else:
+                diff = _compare("output.txt", case.output, output_after[2])
+                if diff:
+                    problems.append(diff)
+        for rel, snap in before.items():
+            if _snapshot(os.path.join(workdir, rel)) != snap:
+                problems.append(f"{rel}: expected untouched, but it changed")
+        return problems
+    finally:
+        os.chmod(workdir, 0o755)  # undo lock_workdir, so that it can be removed
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+# --------------------------------------------------------------------------
+# The cases.
+# --------------------------------------------------------------------------
+
+IN = b"in.txt\n"
+
+
+def rewrite(name, input_bytes, reference, expected, **extra):
+    """A completed run: in.txt rewritten by reference.r into output.txt, status 0."""
+    return Case(name, {"in.txt": input_bytes, "reference.r": reference}, IN,
+                PROMPT, expected, 0, **extra)
+
+
+def pairs(*texts):
+    """reference.r of the given texts, one line each, LF ends."""
+    return b"".join(t + b"\n" for t in texts)
+
+
+def crs_at(offsets, filler=b"x"):
+    """Lines starting with "ab" whose CR LF begins exactly at each given offset,
+    so that a CR LF falls across the usual read-block sizes."""
+    data = b""
+    for at in offsets:
+        data += b"ab" + filler * (at - len(data) - 2) + b"\r\n"
+    return data
+
+
+def reference_with_key_cr_at(offset):
+    """reference.r of CR LF lines: non-matching pairs, then the pair (ab, X) whose
+    search text's CR stands at the given offset, where a read block may end."""
+    before = offset - 2  # bytes ahead of "ab"
+    count = 2 * (before // 400 + 1)  # an even number of filler lines, under 255 bytes each
+    base, extra = divmod(before - 2 * count, count)
+    filler = b"".join(b"z" * (base + (i < extra)) + b"\r\n" for i in range(count))
+    return filler + b"ab\r\nX\r\n"
+
+
+def _piece_boundaries_line():
+    # A 2500-byte line: pieces are bytes 0-1022, 1023-2045 and 2046-2499 with the LF.
+    # "ab" at 1022 and at 2045 spans two pieces and must stay; the others are replaced.
+    at = [10, 1022, 1500, 2045, 2400]
+    line, expected, pos = b"", b"", 0
+    for a in at:
+        line += b"x" * (a - pos) + b"ab"
+        expected += b"x" * (a - pos) + (b"ab" if a in (1022, 2045) else b"Z")
+        pos = a + 2
+    line += b"x" * (2500 - pos)
+    expected += b"x" * (2500 - pos)
+    assert len(line) == 2500
+    return line + b"\n", expected + b"\r\n"
+
+
+LONG_LINE, LONG_LINE_OUT = _piece_boundaries_line()
+BLOCK_CRS = crs_at([511, 1023, 4095, 8191, 16383, 65535, 65540, 262143, 1048575])
+GROW_TO_64MIB = pairs(b"a", b"a" * 128, b"a", b"a" * 128, b"a", b"a" * 128, b"a", b"a" * 8)
+RUNAWAY = pairs(*[b"a", b"a" * 254] * 5)
+SJIS_NAME = b"\x83\x74\x83\x40\x83\x43\x83\x8b.txt"  # ファイル.txt
+LONG_NAME = b"d" * 200 + b"/" + b"f" * 200
+AB_X = pairs(b"ab", b"X")
+
+CASES = [
+    # ---- main paths -------------------------------------------------------
+    rewrite("typical run: cat->dog then dog->bird",
+            b"cat and dog\r\n", b"cat\r\ndog\r\ndog\r\nbird\r\n", b"bird and bird\r\n"),
+    rewrite("chained pairs act in file order: a->b, b->c",
+            b"a\n", pairs(b"a", b"b", b"b", b"c"), b"c\r\n"),
+    rewrite("chained pairs act in file order: b->c, a->b",
+            b"a\n", pairs(b"b", b"c", b"a", b"b"), b"b\r\n"),
+    rewrite("a pair that stands twice is applied twice",
+            b"a\n", pairs(b"a", b"aa", b"a", b"aa"), b"aaaa\r\n"),
+    rewrite("empty reference.r: input copied, line ends as CR LF",
+            b"one\ntwo\r\n\nthree\n", b"", b"one\r\ntwo\r\n\r\nthree\r\n"),
+    rewrite("a single reference line is no pair",
+            b"abc\n", b"a\n", b"abc\r\n"),
+    rewrite("every line meets every pair, also after an odd last reference line",
+            b"ab\nba\nxx\n", pairs(b"a", b"X", b"b"), b"Xb\r\nbX\r\nxx\r\n"),
+    rewrite("line ends: LF, CR LF, lone CR, CR CR LF, none at the end",
+            b"lf\ncrlf\r\nlone\rcr\r\r\nend", b"", b"lf\r\ncrlf\r\nlone\rcr\r\r\nend"),
+    rewrite("a lone CR is data that a pair can match; CR LF is one line end",
+            b"a\rb\r\nc\r\r\nd\re\n\r", b"\r\r\nX\n", b"aXb\r\ncX\r\ndXe\r\nX"),
+    rewrite("last line without newline is rewritten and stays without one",
+            b"ab\nab", AB_X, b"X\r\nX"),
+    rewrite("Ctrl-Z ends the input",
+            b"ab\nab\x1aab\nmore\n", AB_X, b"X\r\nX"),
+    rewrite("Ctrl-Z as the first input byte: empty output",
+            b"\x1aab\n", AB_X, b""),
+    rewrite("Ctrl-Z ends reference.r",
+            b"ab\n", b"a\nX\x1aZ\nb\nY\n", b"Xb\r\n"),
+    rewrite("empty input: empty output.txt, status 0",
+            b"", AB_X, b""),
+    rewrite("bytes 0x80-0xFF pass through; matches may split Shift_JIS characters",
+            b"\x83AB\n\x95\\\n\xff\xfe\x80\n", pairs(b"AB", b"xy", b"\\", b"/"),
+            b"\x83xy\r\n\x95/\r\n\xff\xfe\x80\r\n"),
+    rewrite("zero bytes in the input are data: kept, and text behind them rewritten",
+            b"a\x00b\n\x00\nc\x00", pairs(b"b", b"B", b"c", b"C"), b"a\x00B\r\n\x00\r\nC\x00"),
+    rewrite("reference.r with CR LF across read-block boundaries",
+            b"ab\nzab\n", reference_with_key_cr_at(65535), b"X\r\nzX\r\n"),
+    rewrite("many lines with CR LF across read-block boundaries",
+            BLOCK_CRS + b"ab\r\n" * 3000, AB_X,
+            (BLOCK_CRS + b"ab\r\n" * 3000).replace(b"ab", b"X")),
+
+    # ---- search and replace -----------------------------------------------
+    rewrite("occurrences do not overlap", b"aaa\n", pairs(b"aa", b"b"), b"ba\r\n"),
+    rewrite("inserted text is not searched again", b"aXa\n", pairs(b"a", b"aa"), b"aaXaa\r\n"),
+    rewrite("empty replacement deletes", b"a-b-c\n", pairs(b"-", b""), b"abc\r\n"),
+    rewrite("a deletion creates no new match", b"aabb\n", pairs(b"ab", b""), b"ab\r\n"),
+    rewrite("replacement end + following text is no match", b"abb\n", pairs(b"ab", b"xa"),
+            b"xab\r\n"),
+    rewrite("search equal to replacement leaves the line", b"abab\n", pairs(b"ab", b"ab"),
+            b"abab\r\n"),
+    rewrite("the text behind an occurrence is not cut at 255 bytes",
+            b"a" + b"b" * 600 + b"a\n", pairs(b"a", b"X"), b"X" + b"b" * 600 + b"X\r\n"),
+    rewrite("a piece grows past 1023 bytes without loss",
+            b"a" * 1000 + b"\n", pairs(b"a", b"bb", b"b", b"cc"), b"c" * 4000 + b"\r\n"),
+
+    # ---- pieces of long lines -----------------------------------------------
+    rewrite("1022 bytes and CR LF are one piece",
+            b"x" * 1020 + b"ab\r\n", AB_X, b"x" * 1020 + b"X\r\n"),
+    rewrite("1023 bytes and CR LF: the line, then the newline alone",
+            b"x" * 1021 + b"ab\r\n", AB_X, b"x" * 1021 + b"X\r\n"),
+    rewrite("an occurrence on bytes 1023/1024 of a line is not replaced",
+            b"ab" + b"x" * 1020 + b"ab\n", AB_X, b"X" + b"x" * 1020 + b"ab\r\n"),
+    rewrite("2500-byte line: three pieces, occurrences across their boundaries stay",
+            LONG_LINE, pairs(b"ab", b"Z"), LONG_LINE_OUT),
+
+    # ---- reference.r format -------------------------------------------------
+    rewrite("blanks and tabs belong to the texts",
+            b"a a\ta \n", pairs(b"a ", b"[ ]\t"), b"[ ]\ta\t[ ]\t\r\n"),
+    rewrite("no byte-order mark handling: it belongs to the first search text",
+            b"a\xef\xbb\xbfa\n", pairs(b"\xef\xbb\xbfa", b"X"), b"aX\r\n"),
+    rewrite("an odd last line is ignored",
+            b"ab\n", b"a\nb\nb", b"bb\r\n"),
+    rewrite("a last line without newline is taken whole",
+            b"ab\n", b"a\nX", b"Xb\r\n"),
+    rewrite("254-byte line stays one text",
+            b"a" * 255 + b"\n", pairs(b"a" * 254, b"X"), b"Xa\r\n"),
+    rewrite("255-byte line + LF: 255-byte text, then an empty text; later lines move on",
+            b"a" * 255 + b"Xb\n", pairs(b"a" * 255, b"X", b"b", b"Y"), b"bb\r\n"),
+    rewrite("300-byte line: 255 bytes, then 45 bytes, as the next text",
+            b"c" * 255 + b"R\n", pairs(b"c" * 255 + b"d" * 45, b"R", b"S2", b"R2"),
+            b"d" * 45 + b"S2\r\n"),
+    rewrite("last line of 255 bytes without newline stays whole",
+            b"q\n", b"q\n" + b"z" * 255, b"z" * 255 + b"\r\n"),
+    rewrite("last line of 256 bytes without newline: 255 bytes, then 1",
+            b"qy\n", b"q\n" + b"z" * 255 + b"y", b"z" * 255 + b"y\r\n"),
+    rewrite("a zero byte ends the text of its line",
+            b"abcd ab\x00cd\n", pairs(b"ab\x00cd", b"X"), b"Xcd X\x00cd\r\n"),
+    rewrite("a zero byte ends only its 255-byte section; the next section is the next text",
+            b"f" * 10 + b"\n", pairs(b"f" * 10 + b"\x00" + b"g" * 244 + b"h" * 20, b"Z"),
+            b"h" * 20 + b"\r\n"),
+    rewrite("CR CR LF in reference.r: the text keeps one CR",
+            b"a\rb\na\n", b"a\r\r\nX\r\n", b"Xb\r\na\r\n"),
+
+    # ---- 1: empty search text -----------------------------------------------
+    rewrite("empty search text: the pair is skipped",
+            b"a\n\n", pairs(b"", b"X", b"a", b"b"), b"b\r\n\r\n"),
+    rewrite("two blank lines after the last pair are skipped",
+            b"ab\n", pairs(b"a", b"b", b"", b""), b"bb\r\n"),
+
+    # ---- 2: growth up to 64 MiB -----------------------------------------------
+    rewrite("a piece may grow to exactly 64 MiB",
+            b"aaaa", GROW_TO_64MIB, b"a" * MIB_64, timeout=120),
+    Case("one byte over 64 MiB: too-long message, nothing written",
+         {"in.txt": b"aaaab", "reference.r": GROW_TO_64MIB}, IN, TOO_LONG, b"", 1, timeout=120),
+    Case("runaway growth (five a -> 254 a pairs) ends fast; earlier pieces kept",
+         {"in.txt": b"x1\na\nx2\n", "reference.r": RUNAWAY}, IN, TOO_LONG, b"x1\r\n", 1,
+         timeout=60),
+
+    # ---- the file name and standard input ---------------------------------------
+    *[Case(f"name token read: stdin {stdin!r}",
+           {"in.txt": b"ab\n", "other.txt": b"zz\n", "reference.r": AB_X},
+           stdin, PROMPT, b"X\r\n", 0)
+      for stdin in (b"  \t\n\n\r\n  in.txt\n",
+                    b"in.txt other.txt\n",
+                    b"in.txt\tother.txt\n",
+                    b"\x0b\x0cin.txt\x0bother.txt",
+                    b"in.txt",
+                    b"in.txt\x1a.bak\n")],
+    Case("Shift_JIS bytes in the name are part of it",
+         {SJIS_NAME: b"ab\n", "reference.r": AB_X},
+         SJIS_NAME + b"\n", PROMPT, b"X\r\n", 0, needs=("posix",)),
+    Case("a name over 255 bytes is used whole",
+         {LONG_NAME.decode(): b"ab\n", LONG_NAME[:255].decode(): b"wrong\n",
+          "reference.r": AB_X},
+         LONG_NAME + b"\n", PROMPT, b"X\r\n", 0, needs=("posix",)),
+    Case("not found: a name over 255 bytes appears whole in the message",
+         {"reference.r": AB_X}, b"n" * 300 + b"\n", not_found(b"n" * 300), ABSENT, 1),
+    Case("a name holding a zero byte names no file",
+         {"in.txt": b"ab\n", "reference.r": AB_X}, b"in.txt\x00x\n",
+         not_found(b"in.txt\x00x"), ABSENT, 1),
+    *[Case(f"standard input ends before a name: {label}",
+           {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": b"old\n"},
+           stdin, PROMPT, UNCHANGED, 1)
+      for label, stdin in (("empty", b""), ("only whitespace", b" \t\r\n\n\x0b"),
+                           ("Ctrl-Z first", b"\x1ain.txt\n"))],
+    Case("standard input closed",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": b"old\n"},
+         CLOSED, PROMPT, UNCHANGED, 1, needs=("posix",)),
+    Case("the prompt reaches a pipe before the name is read",
+         {"in.txt": b"ab\n", "reference.r": AB_X}, Interactive(IN), PROMPT, b"X\r\n", 0),
+
+    # ---- files that cannot be opened ------------------------------------------
+    Case("missing input: not-found with the typed name, output.txt untouched",
+         {"reference.r": AB_X, "output.txt": b"old\n"}, b"nofile.txt\n",
+         not_found(b"nofile.txt"), UNCHANGED, 1),
+    Case("missing input: no output.txt created",
+         {"reference.r": AB_X}, b"nofile.txt\n", not_found(b"nofile.txt"), ABSENT, 1),
+    Case("missing reference.r: not-found, output.txt untouched",
+         {"in.txt": b"ab\n", "output.txt": b"old\n"}, IN,
+         not_found(b"reference.r"), UNCHANGED, 1),
+    Case("input is a directory: not-found",
+         {"indir": Dir, "reference.r": AB_X, "output.txt": b"old\n"}, b"indir\n",
+         not_found(b"indir"), UNCHANGED, 1),
+    Case("reference.r is a directory: not-found",
+         {"in.txt": b"ab\n", "reference.r": Dir, "output.txt": b"old\n"}, IN,
+         not_found(b"reference.r"), UNCHANGED, 1),
+    Case("an existing output.txt is emptied by an empty input",
+         {"in.txt": b"", "reference.r": AB_X, "output.txt": b"old\n"}, IN, PROMPT, b"", 0),
+
+    # ---- 7: output.txt is the input or reference.r ------------------------------
+    Case("output.txt typed as the input: refused, untouched",
+         {"reference.r": AB_X, "output.txt": b"ab\n"}, b"output.txt\n",
+         same_file(b"output.txt"), UNCHANGED, 1),
+    Case("./output.txt typed as the input: refused, untouched",
+         {"reference.r": AB_X, "output.txt": b"ab\n"}, b"./output.txt\n",
+         same_file(b"./output.txt"), UNCHANGED, 1),
+    Case("output.txt a symlink to the input: refused",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": Symlink("in.txt")}, IN,
+         same_file(b"in.txt"), UNCHANGED, 1, intact=("in.txt",), needs=("posix",)),
+    Case("output.txt a hard link to the input: refused",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": HardLink("in.txt")}, IN,
+         same_file(b"in.txt"), UNCHANGED, 1, intact=("in.txt",), needs=("posix",)),
+    Case("output.txt a symlink to reference.r: refused",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": Symlink("reference.r")}, IN,
+         same_file(b"reference.r"), UNCHANGED, 1, intact=("reference.r",), needs=("posix",)),
+    Case("output.txt a hard link to reference.r: refused",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": HardLink("reference.r")}, IN,
+         same_file(b"reference.r"), UNCHANGED, 1, intact=("reference.r",), needs=("posix",)),
+    Case("an input named output.txt in another directory is a different file",
+         {"sub/output.txt": b"ab\n", "reference.r": AB_X, "output.txt": b"old\n"},
+         b"sub/output.txt\n", PROMPT, b"X\r\n", 0, intact=("sub/output.txt",)),
+
+    # ---- 8: output.txt cannot be written ----------------------------------------
+    Case("output.txt is a directory: cannot-write",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": Dir}, IN,
+         cannot_write(), UNCHANGED, 1),
+    Case("disk full on close: cannot-write",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": Symlink("/dev/full")}, IN,
+         cannot_write(), UNCHANGED, 1, needs=("devfull",)),
+    Case("disk full while writing a large output: cannot-write, once",
+         {"in.txt": b"ab\n" * 100000, "reference.r": AB_X,
+          "output.txt": Symlink("/dev/full")}, IN,
+         cannot_write(), UNCHANGED, 1, needs=("devfull",)),
+    Case("output.txt read-only: cannot-write, untouched",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": ReadOnly(b"old\n")}, IN,
+         cannot_write(), UNCHANGED, 1, needs=("nonroot",)),
+    Case("working directory not writable: cannot-write, no output.txt",
+         {"in.txt": b"ab\n", "reference.r": AB_X}, IN, cannot_write(), ABSENT, 1,
+         needs=("nonroot",), lock_workdir=True),
+
+    # ---- 9: read failures -------------------------------------------------------
+    # Reading /proc/self/mem from offset 0 fails (EIO) although it opens as a file.
+    Case("input read fails: cannot-read with the typed name",
+         {"reference.r": AB_X}, b"/proc/self/mem\n",
+         cannot_read(b"/proc/self/mem"), ANY, 1, needs=("procmem",)),
+    Case("reference.r read fails: cannot-read",
+         {"in.txt": b"ab\n", "reference.r": Symlink("/proc/self/mem")}, IN,
+         cannot_read(b"reference.r"), ANY, 1, needs=("procmem",)),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tool", required=True, help="the okikae executable")
+    parser.add_argument("--launcher", default="",
+                        help="command put in front of the tool (split like a shell line)")
+    parser.add_argument("--timeout", type=float, default=60.0,
+                        help="seconds a case may take (default 60)")
+    parser.add_argument("-k", dest="filter", default="",
+                        help="run only cases whose name contains this text")
+    args = parser.parse_args()
+
+    tool = os.path.abspath(args.tool)
+    argv = shlex.split(args.launcher) + [tool]
+    if not args.launcher and not os.access(tool, os.X_OK):
+        print(f"not an executable: {tool}")
+        return 1
+
+    failed, skipped, passed = [], [], 0
+    for case in CASES:
+        if args.filter not in case.name:
+            continue
+        reason = next((r for r in (_skip_reason(n, args.launcher) for n in case.needs) if r),
+                      None)
+        if reason:
+            skipped.append(case.name)
+            print(f"SKIP {case.name}: {reason}")
+            continue
+        problems = run_case(case, argv, args.timeout)
+        if problems:
+            failed.append(case.name)
+            print(f"FAIL {case.name}")
+            stdin = case.stdin.answer if isinstance(case.stdin, Interactive) else case.stdin
+            print(f"     stdin: {stdin if stdin is CLOSED else _show(stdin)}")
+            for p in problems:
+                print(f"     {p}")
+        else:
+            passed += 1
+            print(f"ok   {case.name}")
+        sys.stdout.flush()
+
+    print(f"\n{passed} passed, {len(failed)} failed, {len(skipped)} skipped")
+    for name in failed:
+        print(f"  failed: {name}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
