@@ -65,7 +65,8 @@ int run(ByteSource& console_in, ByteSink& console_out) {
 
   // Emptying output.txt must never destroy a file this run still has to read.
   const auto output_identity = identity_of(kOutputName);
-  if (same_file(output_identity, *input)) return fail_with(console, messages::same_as_output(*name));
+  if (same_file(output_identity, *input))
+    return fail_with(console, messages::same_as_output(*name));
   if (same_file(output_identity, *reference))
     return fail_with(console, messages::same_as_output(kReferenceName));
 

@@ -31,6 +31,10 @@ class PairIndex {
   // queued when it was first met, so a text can be scanned again after every change.
   void scan(std::string_view text, std::size_t first);
 
+  // As `scan`, for the keys of `text` that overlap the bytes [at, at + length), or that
+  // span position `at` when `length` is 0: the keys a change there can have brought in.
+  void scan_around(std::string_view text, std::size_t at, std::size_t length, std::size_t first);
+
   // The lowest-numbered queued pair, taken off the queue; nullopt when none is queued.
   std::optional<std::size_t> next();
 
@@ -39,21 +43,23 @@ class PairIndex {
   static constexpr std::size_t kFilterBits = 1 << 16;  // slots per key width
 
   struct KeyGroup {
-    std::uint32_t key;        // the key's bytes, loaded as by `scan`
-    std::uint32_t first;      // its pairs are pair_ids_[first, first + count), ascending
+    std::uint32_t key;    // the key's bytes, loaded as by `scan`
+    std::uint32_t first;  // its pairs are pair_ids_[first, first + count), ascending
     std::uint32_t count;
-    std::uint32_t seen = 0;   // equals generation_ once met in the current piece
+    std::uint32_t seen = 0;  // equals generation_ once met in the current piece
   };
 
   struct KeyTable {
     std::vector<std::uint64_t> filter;  // bit per slot: some key of this width hashes there
-    std::vector<std::uint32_t> lookup;  // open addressing by key hash: group index + 1, 0 empty
+    std::vector<std::uint32_t> lookup;  // group index + 1 (0 empty), by key or by key hash
     std::size_t mask = 0;               // lookup.size() - 1
     bool empty = true;                  // no pair is filed under this width
   };
 
   template <std::size_t Width>
   void scan_width(std::string_view text, std::size_t first);
+  template <std::size_t Width>
+  void scan_window(std::string_view text, std::size_t at, std::size_t length, std::size_t first);
   void meet(std::size_t width_index, std::uint32_t key, std::size_t first);
 
   std::array<KeyTable, kWidths> tables_;

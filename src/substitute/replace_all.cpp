@@ -16,7 +16,8 @@ std::size_t find_from(std::string_view line, std::string_view search, std::size_
 }  // namespace
 
 ReplaceResult replace_all(std::string_view line, std::string_view search,
-                          std::string_view replacement, std::string& out, std::size_t limit) {
+                          std::string_view replacement, std::string& out, std::size_t limit,
+                          ReplacementObserver* observer) {
   // An empty search text would be found everywhere forever; an identical pair changes nothing.
   if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
   std::size_t at = find_substring(line, search);
@@ -39,6 +40,7 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
   std::size_t done = 0;  // bytes of `line` already copied or replaced
   for (; at != npos; at = find_from(line, search, done)) {
     out.append(line.substr(done, at - done));
+    if (observer != nullptr) observer->replaced_at(out.size());
     out.append(replacement);
     done = at + search.size();
   }

@@ -25,11 +25,15 @@ TEST(ReadName, TakesTheFirstTokenAsTyped) {
       {"no-line-end", "no-line-end"},
       {"\x83\x74\x83\x40\x83\x43\x83\x8B.txt\n", "\x83\x74\x83\x40\x83\x43\x83\x8B.txt"},
       {"a\0b\n"s, "a\0b"s},
-      {"ab\x1a" "cd\n", "ab"},
+      {"ab\x1a"
+       "cd\n",
+       "ab"},
       {std::string(5000, 'n') + "\n", std::string(5000, 'n')},
       {"", std::nullopt},
       {" \n\t\n", std::nullopt},
-      {"\n\x1a" "name\n", std::nullopt},
+      {"\n\x1a"
+       "name\n",
+       std::nullopt},
   };
   for (const NameCase& c : cases) {
     testing::MemorySource console(c.typed, {3});

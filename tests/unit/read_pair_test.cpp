@@ -33,7 +33,9 @@ struct PairCase {
 
 class ReadPairCases : public ::testing::TestWithParam<PairCase> {};
 
-TEST_P(ReadPairCases, ReadsPairsInFileOrder) { EXPECT_EQ(pairs_of(GetParam().file), GetParam().expected); }
+TEST_P(ReadPairCases, ReadsPairsInFileOrder) {
+  EXPECT_EQ(pairs_of(GetParam().file), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Reference, ReadPairCases,
@@ -44,27 +46,37 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"LastLineWithoutNewline", "a\nb", {{"a", "b"}}},
         PairCase{"EmptyReplacement", "-\n\n", {{"-", ""}}},
         PairCase{"BlanksBelongToTheText", " a \n\tb\t\n", {{" a ", "\tb\t"}}},
-        PairCase{"ByteOrderMarkIsText", "\xef\xbb\xbf" "a\nb\n", {{"\xef\xbb\xbf" "a", "b"}}},
+        PairCase{"ByteOrderMarkIsText",
+                 "\xef\xbb\xbf"
+                 "a\nb\n",
+                 {{"\xef\xbb\xbf"
+                   "a",
+                   "b"}}},
         PairCase{"OddLastLineIgnored", "a\nb\nc\n", {{"a", "b"}}},
         PairCase{"EmptyLineAfterLastPairIgnored", "a\nb\n\n", {{"a", "b"}}},
-        PairCase{"SingleLineNoPair", "a\n", {}},
-        PairCase{"EmptyFile", "", {}},
+        PairCase{"SingleLineNoPair", "a\n", {}}, PairCase{"EmptyFile", "", {}},
         PairCase{"CtrlZEndsTheFile", "a\nb\x1a\nc\nd\n", {{"a", "b"}}},
         PairCase{"EmptySearchText", "\n\nx\ny\n", {{"", ""}, {"x", "y"}}},
         PairCase{"ZeroByteEndsItsText", "a\0z\nb\nc\nd\n"s, {{"a", "b"}, {"c", "d"}}},
         PairCase{"ShiftJisPassesThrough", "\x83\x41\n\x83\x78\n", {{"\x83\x41", "\x83\x78"}}},
         // 254 bytes and a newline is one text; 255 and a newline is a text then an empty one.
         PairCase{"Line254StaysWhole", bytes(254, 's') + "\nr\n", {{bytes(254, 's'), "r"}}},
-        PairCase{"Line255GivesAnEmptyText", bytes(255, 's') + "\nr\nx\n",
+        PairCase{"Line255GivesAnEmptyText",
+                 bytes(255, 's') + "\nr\nx\n",
                  {{bytes(255, 's'), ""}, {"r", "x"}}},
-        PairCase{"LastLine255WithoutNewlineStaysWhole", "r\n" + bytes(255, 's'), {{"r", bytes(255, 's')}}},
+        PairCase{"LastLine255WithoutNewlineStaysWhole",
+                 "r\n" + bytes(255, 's'),
+                 {{"r", bytes(255, 's')}}},
         PairCase{"Line256", bytes(256, 's') + "\n", {{bytes(255, 's'), "s"}}},
-        PairCase{"Line300ShiftsLaterLines", bytes(300, 's') + "\nR\nS2\nR2\n",
+        PairCase{"Line300ShiftsLaterLines",
+                 bytes(300, 's') + "\nR\nS2\nR2\n",
                  {{bytes(255, 's'), bytes(45, 's')}, {"R", "S2"}}},
-        PairCase{"Line510", bytes(510, 's') + "\nx\n", {{bytes(255, 's'), bytes(255, 's')}, {"", "x"}}},
+        PairCase{
+            "Line510", bytes(510, 's') + "\nx\n", {{bytes(255, 's'), bytes(255, 's')}, {"", "x"}}},
         PairCase{"Last510WithoutNewline", bytes(510, 's'), {{bytes(255, 's'), bytes(255, 's')}}},
         // A zero byte ends the text of its own 255-byte section only.
-        PairCase{"ZeroByteInALongLine", "a\0"s + bytes(258, 'z') + "\nb\nc\n",
+        PairCase{"ZeroByteInALongLine",
+                 "a\0"s + bytes(258, 'z') + "\nb\nc\n",
                  {{"a", bytes(5, 'z')}, {"b", "c"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -19,9 +19,15 @@ struct FindCase {
 
 TEST(FindSubstring, LeftmostOccurrenceOrNpos) {
   const FindCase cases[] = {
-      {"abcabc", "bc", 1},      {"abcabc", "abc", 0},      {"abcabc", "abcabc", 0},
-      {"abcabc", "abcabcd", npos}, {"", "a", npos},       {"", "", 0},
-      {"abc", "", 0},           {"a\0b"s, "\0b"s, 1},      {"x\x83\x41y", "\x41y", 2},
+      {"abcabc", "bc", 1},
+      {"abcabc", "abc", 0},
+      {"abcabc", "abcabc", 0},
+      {"abcabc", "abcabcd", npos},
+      {"", "a", npos},
+      {"", "", 0},
+      {"abc", "", 0},
+      {"a\0b"s, "\0b"s, 1},
+      {"x\x83\x41y", "\x41y", 2},
       {"ab", "B", npos},
   };
   for (const FindCase& c : cases)
@@ -50,26 +56,26 @@ TEST_P(ReplaceAllCases, RewritesEveryOccurrence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Substitute, ReplaceAllCases,
-    ::testing::Values(
-        ReplaceCase{"NoOverlap", "aaa", "aa", "b", "ba"},
-        ReplaceCase{"InsertedBytesNotSearched", "aXa", "a", "aa", "aaXaa"},
-        ReplaceCase{"GrowsEachOnce", "aa", "a", "ba", "baba"},
-        ReplaceCase{"SameTextLeavesLine", "abab", "ab", "ab", "abab"},
-        ReplaceCase{"EmptyReplacementDeletes", "a-b-c", "-", "", "abc"},
-        ReplaceCase{"DeletionMakesNoNewFind", "aabb", "ab", "", "ab"},
-        ReplaceCase{"NoFindAcrossInsertedEnd", "abb", "ab", "xa", "xab"},
-        ReplaceCase{"HalvesRuns", "aaaa", "aa", "a", "aa"},
-        ReplaceCase{"LongerThanLine", "abc", "abcd", "X", "abc"},
-        ReplaceCase{"WholeLine", "abc", "abc", "X", "X"},
-        ReplaceCase{"EmptySearchSkipped", "abc", "", "X", "abc"},
-        ReplaceCase{"EmptyLine", "", "a", "b", ""},
-        ReplaceCase{"LongTail", std::string(255, 'a') + std::string(700, 'z'), "a", "b",
-                    std::string(255, 'b') + std::string(700, 'z')},
-        ReplaceCase{"ZeroBytesAreData", "a\0a\0"s, "\0"s, "-", "a-a-"},
-        // Shift_JIS is matched byte for byte: a find may start inside a character.
-        ReplaceCase{"StartsOnSecondByte", "\x83\x41\x42", "AB", "xy", "\x83xy"},
-        ReplaceCase{"TrailByteIsBackslash", "\x95\x5c", "\x5c", "/", "\x95/"},
-        ReplaceCase{"AcrossCharacters", "\x83\x83\x82\xa0", "\x83\x82", "X", "\x83X\xa0"}),
+    ::testing::Values(ReplaceCase{"NoOverlap", "aaa", "aa", "b", "ba"},
+                      ReplaceCase{"InsertedBytesNotSearched", "aXa", "a", "aa", "aaXaa"},
+                      ReplaceCase{"GrowsEachOnce", "aa", "a", "ba", "baba"},
+                      ReplaceCase{"SameTextLeavesLine", "abab", "ab", "ab", "abab"},
+                      ReplaceCase{"EmptyReplacementDeletes", "a-b-c", "-", "", "abc"},
+                      ReplaceCase{"DeletionMakesNoNewFind", "aabb", "ab", "", "ab"},
+                      ReplaceCase{"NoFindAcrossInsertedEnd", "abb", "ab", "xa", "xab"},
+                      ReplaceCase{"HalvesRuns", "aaaa", "aa", "a", "aa"},
+                      ReplaceCase{"LongerThanLine", "abc", "abcd", "X", "abc"},
+                      ReplaceCase{"WholeLine", "abc", "abc", "X", "X"},
+                      ReplaceCase{"EmptySearchSkipped", "abc", "", "X", "abc"},
+                      ReplaceCase{"EmptyLine", "", "a", "b", ""},
+                      ReplaceCase{"LongTail", std::string(255, 'a') + std::string(700, 'z'), "a",
+                                  "b", std::string(255, 'b') + std::string(700, 'z')},
+                      ReplaceCase{"ZeroBytesAreData", "a\0a\0"s, "\0"s, "-", "a-a-"},
+                      // Shift_JIS is matched byte for byte: a find may start inside a character.
+                      ReplaceCase{"StartsOnSecondByte", "\x83\x41\x42", "AB", "xy", "\x83xy"},
+                      ReplaceCase{"TrailByteIsBackslash", "\x95\x5c", "\x5c", "/", "\x95/"},
+                      ReplaceCase{"AcrossCharacters", "\x83\x83\x82\xa0", "\x83\x82", "X",
+                                  "\x83X\xa0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplaceAll, ResultAtTheLimitFitsOneByteMoreIsRefused) {

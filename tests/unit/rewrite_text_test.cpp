@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EveryLineMeetsEveryPair", "a\nab\nb", "a\nb\nb\nc\nodd\n", "c\r\ncc\r\nc"},
         RunCase{"NoPairsCopiesWithCrLf", "a\nb\r\nc\rd\r\r\ne", "", "a\r\nb\r\nc\rd\r\r\ne"},
         RunCase{"EmptyInput", "", "a\nb\n", ""},
-        RunCase{"CtrlZEndsTheInput", "ab\ncd\x1a" "ef\n", "c\nC\n", "ab\r\nCd"},
+        RunCase{"CtrlZEndsTheInput",
+                "ab\ncd\x1a"
+                "ef\n",
+                "c\nC\n", "ab\r\nCd"},
         RunCase{"ZeroBytesAreKept", "a\0a\nb\0"s, "a\nx\n", "x\0x\r\nb\0"s},
         RunCase{"Piece1022IsOneLine", std::string(1022, 'x') + "\n", "x\ny\n",
                 std::string(1022, 'y') + "\r\n"},

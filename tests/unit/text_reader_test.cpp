@@ -46,27 +46,56 @@ INSTANTIATE_TEST_SUITE_P(
     Text, TextReaderCases,
     ::testing::Values(
         ReaderCase{"CrLfAndLf", "a\r\nb\nc", {}, 7, {{"a", true}, {"b", true}, {"c", false}}},
-        ReaderCase{"CrLfSplitAcrossReads", "ab\r\ncd\r\n", {3, 1, 2}, 7, {{"ab", true}, {"cd", true}}},
-        ReaderCase{"CrLfSplitAcrossBlocks", "012345\nabcdef\r\nz", {14}, 7,
+        ReaderCase{
+            "CrLfSplitAcrossReads", "ab\r\ncd\r\n", {3, 1, 2}, 7, {{"ab", true}, {"cd", true}}},
+        ReaderCase{"CrLfSplitAcrossBlocks",
+                   "012345\nabcdef\r\nz",
+                   {14},
+                   7,
                    {{"012345", true}, {"abcdef", true}, {"z", false}}},
-        ReaderCase{"CrAtACutBeforeLf", std::string(14, 'x') + "\r\ny", {15}, 7,
-                   {{std::string(7, 'x'), false}, {std::string(7, 'x'), false}, {"", true}, {"y", false}}},
+        ReaderCase{
+            "CrAtACutBeforeLf",
+            std::string(14, 'x') + "\r\ny",
+            {15},
+            7,
+            {{std::string(7, 'x'), false}, {std::string(7, 'x'), false}, {"", true}, {"y", false}}},
         ReaderCase{"CrCrLfKeepsOneCr", "a\r\r\nb", {}, 7, {{"a\r", true}, {"b", false}}},
         ReaderCase{"LoneCrInsideAndAtEnd", "a\rb\r", {}, 7, {{"a\rb\r", false}}},
         ReaderCase{"CrBeforeCtrlZStays", "a\r\x1a\n", {}, 7, {{"a\r", false}}},
-        ReaderCase{"CtrlZEndsTheData", "ab\ncd\x1a" "ef\ngh\n", {2}, 7, {{"ab", true}, {"cd", false}}},
-        ReaderCase{"CtrlZFirst", "\x1a" "abc\n", {}, 7, {}},
+        ReaderCase{"CtrlZEndsTheData",
+                   "ab\ncd\x1a"
+                   "ef\ngh\n",
+                   {2},
+                   7,
+                   {{"ab", true}, {"cd", false}}},
+        ReaderCase{"CtrlZFirst",
+                   "\x1a"
+                   "abc\n",
+                   {},
+                   7,
+                   {}},
         ReaderCase{"EmptySource", "", {}, 7, {}},
         ReaderCase{"ZeroAndHighBytesAreData", "a\0b\xff\x80\n"s, {}, 7, {{"a\0b\xff\x80"s, true}}},
         ReaderCase{"FullLineWithNewline", "abc\n", {}, 4, {{"abc", true}}},
-        ReaderCase{"LongLineCutAtCapacity", "abcdef\n", {}, 3, {{"abc", false}, {"def", false}, {"", true}}},
+        ReaderCase{"LongLineCutAtCapacity",
+                   "abcdef\n",
+                   {},
+                   3,
+                   {{"abc", false}, {"def", false}, {"", true}}},
         ReaderCase{"CrLfCountsAsOneByte", "ab\r\nc", {}, 3, {{"ab", true}, {"c", false}}},
-        ReaderCase{"CrLfStaysWholeOverACut", "abc\r\nd", {}, 3, {{"abc", false}, {"", true}, {"d", false}}},
-        ReaderCase{"LastLineCutWithoutEmptyRest", "abcdef", {}, 3, {{"abc", false}, {"def", false}}}),
+        ReaderCase{"CrLfStaysWholeOverACut",
+                   "abc\r\nd",
+                   {},
+                   3,
+                   {{"abc", false}, {"", true}, {"d", false}}},
+        ReaderCase{
+            "LastLineCutWithoutEmptyRest", "abcdef", {}, 3, {{"abc", false}, {"def", false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReader, RewindClearsTheEndState) {
-  MemorySource source("one\ntwo\x1a" "three\n");
+  MemorySource source(
+      "one\ntwo\x1a"
+      "three\n");
   TextReader reader(source, 16);
   EXPECT_EQ(read_all(reader, 7), (Lines{{"one", true}, {"two", false}}));
   EXPECT_FALSE(reader.read_line(7).has_value());
