@@ -20,19 +20,19 @@ int main(int argc, char** argv) {
       if (!target.is_directory()) continue;
       const auto check = okikae::fuzz::check_named(target.path().filename().string());
       if (check == nullptr) {
-        std::fprintf(stderr, "no fuzz target called %s\n", target.path().c_str());
+        std::fprintf(stderr, "no fuzz target called %s\n", target.path().string().c_str());
         return 1;
       }
       for (const auto& entry : fs::directory_iterator(target.path())) {
         if (!entry.is_regular_file()) continue;
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-        std::fprintf(stderr, "%s\n", entry.path().c_str());
+        std::fprintf(stderr, "%s\n", entry.path().string().c_str());
         check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
         ++replayed;
       }
     }
   }
-  std::printf("%zu inputs replayed without a difference\n", replayed);
+  std::printf("%s inputs replayed without a difference\n", std::to_string(replayed).c_str());
   return 0;
 }

@@ -16,8 +16,8 @@ inline constexpr std::size_t kSectionCapacity = 255;
 inline constexpr std::size_t kMaxRewrittenPiece = std::size_t{64} * 1024 * 1024;
 
 // Bytes asked of the operating system per read, and the writer's buffer size.
-inline constexpr std::size_t kReadBlock = std::size_t{1} << 20;
-inline constexpr std::size_t kWriteBlock = std::size_t{1} << 20;
+inline constexpr std::size_t kReadBlock = std::size_t{256} * 1024;
+inline constexpr std::size_t kWriteBlock = std::size_t{256} * 1024;
 
 // Byte values with a meaning of their own in text files.
 inline constexpr char kNewline = '\n';

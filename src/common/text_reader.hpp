@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <vector>
 
+#include "common/byte_block.hpp"
 #include "common/byte_io.hpp"
 #include "common/limits.hpp"
 
@@ -48,7 +48,7 @@ class TextReader {
   void fill(std::size_t wanted);
 
   ByteSource& source_;
-  std::vector<char> block_;  // storage; the unread raw bytes are [begin_, end_)
+  ByteBlock block_;       // storage; the unread raw bytes are [begin_, end_)
   std::size_t begin_ = 0;    // first unread raw byte
   std::size_t end_ = 0;      // one past the last raw byte held; never past a Ctrl-Z
   bool exhausted_ = false;   // the source has nothing more to give: end, Ctrl-Z or failure

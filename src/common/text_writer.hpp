@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
+#include "common/byte_block.hpp"
 #include "common/byte_io.hpp"
 #include "common/limits.hpp"
 
@@ -31,7 +31,7 @@ class TextWriter {
   void append(std::string_view bytes);
 
   ByteSink& sink_;
-  std::vector<char> buffer_;  // storage; [0, used_) waits to be written
+  ByteBlock buffer_;       // storage; [0, used_) waits to be written
   std::size_t used_ = 0;      // bytes buffered, never more than buffer_.size()
   bool failed_ = false;       // the sink refused a write
 };

@@ -50,21 +50,28 @@ std::uint32_t filter_slot(std::uint32_t key, std::size_t width_index) {
   return width_index == 2 ? filter_slot<4>(key) : filter_slot<1>(key);
 }
 
-// How often each 2-byte key, and each slot of 4-byte keys, occurs in a sample.
+// How often each 2-byte key, and each slot of 4-byte keys, occurs in a sample; counted
+// only for the widths where a search text leaves a choice of key.
 struct KeyCounts {
-  explicit KeyCounts(std::string_view sample) : two(1 << 16, 0), four(1 << 16, 0) {
+  KeyCounts(std::string_view sample, bool count_two, bool count_four) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
-    for (std::size_t i = 0; i + 2 <= sample.size(); ++i) ++two[load_key<2>(bytes + i)];
-    for (std::size_t i = 0; i + 4 <= sample.size(); ++i)
-      ++four[filter_slot<4>(load_key<4>(bytes + i))];
+    if (count_two) {
+      two.assign(1 << 16, 0);
+      for (std::size_t i = 0; i + 2 <= sample.size(); ++i) ++two[load_key<2>(bytes + i)];
+    }
+    if (count_four) {
+      four.assign(1 << 16, 0);
+      for (std::size_t i = 0; i + 4 <= sample.size(); ++i)
+        ++four[filter_slot<4>(load_key<4>(bytes + i))];
+    }
   }
 
   // Offset of the key for a search text of `size` bytes: where its key is rarest, the
   // first such place on a tie.
   std::size_t key_offset(const unsigned char* search, std::size_t size) const {
     const std::size_t width_index = width_index_for(size);
-    if (width_index == 0) return 0;
     const std::size_t width = kWidthOf[width_index];
+    if (size == width) return 0;
     std::size_t best = 0;
     std::uint32_t best_count = UINT32_MAX;
     for (std::size_t offset = 0; offset + width <= size; ++offset) {
@@ -90,7 +97,12 @@ std::size_t lookup_hash(std::uint32_t key) {
 
 PairIndex::PairIndex(const std::vector<Pair>& pairs, std::string_view sample)
     : queued_(pairs.size(), 0) {
-  const KeyCounts counts(sample);
+  bool choice_of_two = false, choice_of_four = false;
+  for (const Pair& pair : pairs) {
+    choice_of_two = choice_of_two || pair.search.size() == 3;
+    choice_of_four = choice_of_four || pair.search.size() > 4;
+  }
+  const KeyCounts counts(sample, choice_of_two, choice_of_four);
   struct Filed {
     std::size_t width_index;
     std::uint32_t key;
@@ -126,8 +138,12 @@ PairIndex::PairIndex(const std::vector<Pair>& pairs, std::string_view sample)
   for (std::size_t w = 0; w < kWidths; ++w) {
     KeyTable& table = tables_[w];
     table.empty = group_counts[w] == 0;
+    if (table.empty) continue;
     table.filter.assign(kFilterBits / 64, 0);
-    table.lookup.assign(std::bit_ceil(std::max<std::size_t>(16, 2 * group_counts[w])), 0);
+    // Keys of 1 and 2 bytes index their table directly; 4-byte keys are hashed.
+    table.lookup.assign(w < 2 ? std::size_t{1} << (8 * kWidthOf[w])
+                              : std::bit_ceil(std::max<std::size_t>(16, 2 * group_counts[w])),
+                        0);
     table.mask = table.lookup.size() - 1;
   }
   for (std::size_t g = 0; g < groups_.size(); ++g) {
@@ -135,7 +151,7 @@ PairIndex::PairIndex(const std::vector<Pair>& pairs, std::string_view sample)
     const std::uint32_t key = groups_[g].key;
     const std::uint32_t slot = filter_slot(key, group_width[g]);
     table.filter[slot >> 6] |= std::uint64_t{1} << (slot & 63);
-    std::size_t at = lookup_hash(key) & table.mask;
+    std::size_t at = group_width[g] < 2 ? key : lookup_hash(key) & table.mask;
     while (table.lookup[at] != 0) at = (at + 1) & table.mask;
     table.lookup[at] = static_cast<std::uint32_t>(g + 1);
   }
@@ -157,6 +173,23 @@ void PairIndex::scan(std::string_view text, std::size_t first) {
   scan_width<4>(text, first);
 }
 
+void PairIndex::scan_around(std::string_view text, std::size_t at, std::size_t length,
+                            std::size_t first) {
+  scan_window<1>(text, at, length, first);
+  scan_window<2>(text, at, length, first);
+  scan_window<4>(text, at, length, first);
+}
+
+template <std::size_t Width>
+void PairIndex::scan_window(std::string_view text, std::size_t at, std::size_t length,
+                            std::size_t first) {
+  // A key overlaps [at, at + length), or spans `at` when length is 0, exactly when it
+  // starts in [at - Width + 1, at + length - 1].
+  const std::size_t begin = at >= Width - 1 ? at - (Width - 1) : 0;
+  const std::size_t end = std::min(text.size(), at + length + Width - 1);
+  if (end > begin) scan_width<Width>(text.substr(begin, end - begin), first);
+}
+
 template <std::size_t Width>
 void PairIndex::scan_width(std::string_view text, std::size_t first) {
   constexpr std::size_t w = Width == 1 ? 0 : Width == 2 ? 1 : 2;
@@ -174,7 +207,8 @@ void PairIndex::scan_width(std::string_view text, std::size_t first) {
 
 void PairIndex::meet(std::size_t width_index, std::uint32_t key, std::size_t first) {
   const KeyTable& table = tables_[width_index];
-  for (std::size_t at = lookup_hash(key) & table.mask;; at = (at + 1) & table.mask) {
+  std::size_t at = width_index < 2 ? key : lookup_hash(key) & table.mask;
+  for (;; at = (at + 1) & table.mask) {
     const std::uint32_t entry = table.lookup[at];
     if (entry == 0) return;
     KeyGroup& group = groups_[entry - 1];

@@ -31,6 +31,10 @@ class PairIndex {
   // queued when it was first met, so a text can be scanned again after every change.
   void scan(std::string_view text, std::size_t first);
 
+  // As `scan`, for the keys of `text` that overlap the bytes [at, at + length), or that
+  // span position `at` when `length` is 0: the keys a change there can have brought in.
+  void scan_around(std::string_view text, std::size_t at, std::size_t length, std::size_t first);
+
   // The lowest-numbered queued pair, taken off the queue; nullopt when none is queued.
   std::optional<std::size_t> next();
 
@@ -47,13 +51,15 @@ class PairIndex {
 
   struct KeyTable {
     std::vector<std::uint64_t> filter;  // bit per slot: some key of this width hashes there
-    std::vector<std::uint32_t> lookup;  // open addressing by key hash: group index + 1, 0 empty
+    std::vector<std::uint32_t> lookup;  // group index + 1 (0 empty), by key or by key hash
     std::size_t mask = 0;               // lookup.size() - 1
     bool empty = true;                  // no pair is filed under this width
   };
 
   template <std::size_t Width>
   void scan_width(std::string_view text, std::size_t first);
+  template <std::size_t Width>
+  void scan_window(std::string_view text, std::size_t at, std::size_t length, std::size_t first);
   void meet(std::size_t width_index, std::uint32_t key, std::size_t first);
 
   std::array<KeyTable, kWidths> tables_;

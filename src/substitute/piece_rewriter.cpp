@@ -17,25 +17,42 @@ void give_back_if_large(std::string& buffer) {
 
 }  // namespace
 
+void PieceRewriter::Changes::replaced_at(std::size_t position) {
+  if (positions.size() < kMaxTracked)
+    positions.push_back(position);
+  else
+    overflowed = true;
+}
+
 PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample)
-    : pairs_(std::move(pairs)), index_(pairs_, sample) {}
+    : pairs_(std::move(pairs)), index_(pairs_, sample) {
+  changes_.positions.reserve(Changes::kMaxTracked);
+}
 
 std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
   give_back_if_large(front_);
   give_back_if_large(back_);
-  // Only pairs filed under a key the piece holds can match; a change can bring in keys
-  // for later pairs, so the rewritten piece is scanned again for those.
+  // Only pairs filed under a key the piece holds can match. A replacement can bring in keys
+  // for later pairs only where it put its text, so only there is the piece scanned again.
   index_.begin_piece();
   index_.scan(piece, 0);
   while (const auto number = index_.next()) {
     const Pair& pair = pairs_[*number];
-    switch (replace_all(piece, pair.search, pair.replacement, back_)) {
+    changes_.positions.clear();
+    changes_.overflowed = false;
+    switch (replace_all(piece, pair.search, pair.replacement, back_, kMaxRewrittenPiece,
+                        &changes_)) {
       case ReplaceResult::kUnchanged:
         break;
       case ReplaceResult::kReplaced:
         std::swap(front_, back_);
         piece = front_;
-        index_.scan(piece, *number + 1);
+        if (changes_.overflowed) {
+          index_.scan(piece, *number + 1);
+        } else {
+          for (const std::size_t at : changes_.positions)
+            index_.scan_around(piece, at, pair.replacement.size(), *number + 1);
+        }
         break;
       case ReplaceResult::kTooLong:
         return std::nullopt;

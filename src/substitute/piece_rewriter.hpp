@@ -8,6 +8,7 @@
 
 #include "common/pair.hpp"
 #include "substitute/pair_index.hpp"
+#include "substitute/replace_all.hpp"
 
 namespace okikae {
 
@@ -22,9 +23,18 @@ class PieceRewriter {
   std::optional<std::string_view> rewrite(std::string_view piece);
 
  private:
+  // Where the last pair put its replacement texts, while there are few enough to list.
+  struct Changes final : ReplacementObserver {
+    static constexpr std::size_t kMaxTracked = 4096;
+    void replaced_at(std::size_t position) override;
+    std::vector<std::size_t> positions;  // at most kMaxTracked, ascending
+    bool overflowed = false;             // more were made than listed
+  };
+
   std::vector<Pair> pairs_;   // in reference-file order
   PairIndex index_;           // which of pairs_ could occur in a piece
   std::string front_, back_;  // alternate homes of a piece being rewritten
+  Changes changes_;
 };
 
 }  // namespace okikae

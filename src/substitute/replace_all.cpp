@@ -16,22 +16,29 @@ std::size_t find_from(std::string_view line, std::string_view search, std::size_
 }  // namespace
 
 ReplaceResult replace_all(std::string_view line, std::string_view search,
-                          std::string_view replacement, std::string& out, std::size_t limit) {
+                          std::string_view replacement, std::string& out, std::size_t limit,
+                          ReplacementObserver* observer) {
   // An empty search text would be found everywhere forever; an identical pair changes nothing.
   if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
   std::size_t at = find_substring(line, search);
   if (at == npos) return ReplaceResult::kUnchanged;
 
-  std::size_t size = line.size();
+  std::size_t size = line.size();  // an upper bound of the result's size
   if (replacement.size() > search.size()) {
-    // Counted first, so that a result over the limit is refused before memory is taken.
-    std::size_t count = 0;
-    for (std::size_t next = at; next != npos; next = find_from(line, search, next + search.size()))
-      ++count;
     const std::size_t growth = replacement.size() - search.size();
-    if (line.size() > limit || count > (limit - line.size()) / growth)
-      return ReplaceResult::kTooLong;
-    size += count * growth;
+    if (line.size() > limit) return ReplaceResult::kTooLong;
+    // Only when a line full of occurrences could pass the limit are they counted first, so
+    // that a result over the limit is refused before memory is taken.
+    if (line.size() / search.size() > (limit - line.size()) / growth) {
+      std::size_t count = 0;
+      for (std::size_t next = at; next != npos;
+           next = find_from(line, search, next + search.size()))
+        ++count;
+      if (count > (limit - line.size()) / growth) return ReplaceResult::kTooLong;
+      size += count * growth;
+    } else {
+      size += line.size() / search.size() * growth;
+    }
   }
 
   out.clear();
@@ -39,6 +46,7 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
   std::size_t done = 0;  // bytes of `line` already copied or replaced
   for (; at != npos; at = find_from(line, search, done)) {
     out.append(line.substr(done, at - done));
+    if (observer != nullptr) observer->replaced_at(out.size());
     out.append(replacement);
     done = at + search.size();
   }

@@ -15,11 +15,22 @@ enum class ReplaceResult {
   kTooLong,    // the result would be longer than the limit; `out` untouched
 };
 
+// Told where each replacement text was put in the output, in increasing order.
+class ReplacementObserver {
+ public:
+  virtual void replaced_at(std::size_t position) = 0;
+
+ protected:
+  ~ReplacementObserver() = default;
+};
+
 // Writes to `out` the `line` with each occurrence of `search` replaced by `replacement`:
 // leftmost first, never overlapping, never searching bytes it inserted. Linear in the line
-// plus what it writes; `out` must not share storage with `line`.
+// plus what it writes; `out` must not share storage with `line`. `observer`, when given,
+// hears of every replacement made.
 ReplaceResult replace_all(std::string_view line, std::string_view search,
                           std::string_view replacement, std::string& out,
-                          std::size_t limit = kMaxRewrittenPiece);
+                          std::size_t limit = kMaxRewrittenPiece,
+                          ReplacementObserver* observer = nullptr);
 
 }  // namespace okikae

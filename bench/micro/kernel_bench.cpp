@@ -1,0 +1,198 @@
+// Microbenchmarks of the substitution kernel and the text reader, on generated Shift_JIS-like
+// lines (fixed seed, so every run measures the same bytes).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/limits.hpp"
+#include "common/pair.hpp"
+#include "common/text_reader.hpp"
+#include "substitute/piece_rewriter.hpp"
+#include "substitute/replace_all.hpp"
+#include "support/memory_io.hpp"
+
+namespace {
+
+using okikae::Pair;
+
+// Words of two-byte characters, drawn with a skewed distribution so that some are frequent.
+class Corpus {
+ public:
+  explicit Corpus(std::uint32_t seed) : rng_(seed) {
+    for (int i = 0; i < 4000; ++i) words_.push_back(make_word());
+  }
+
+  // A line of about `target` bytes (without line end): words and particles.
+  std::string line(std::size_t target) {
+    std::string out;
+    while (out.size() < target) {
+      out += pick_word();
+      out += particle();
+      if (next(8) == 0) out += "\x81\x42";  // 。
+    }
+    return out;
+  }
+
+  // `count` pairs: up to 300 search texts taken from the words in use, the rest made of
+  // level-2 kanji that the lines never hold.
+  std::vector<Pair> pairs(std::size_t count) {
+    std::vector<Pair> out;
+    const std::size_t occurring = count <= 300 ? count : count / 10;
+    for (std::size_t i = 0; i < count; ++i) {
+      Pair pair;
+      if (i < occurring) {
+        pair.search = words_[next(1500)];
+      } else {
+        for (std::size_t n = 2 + next(4); n > 0; --n) pair.search += reserved_kanji();
+      }
+      switch (next(4)) {
+        case 0: pair.replacement = pair.search.substr(0, 2); break;
+        case 1: pair.replacement = words_[next(3000)] + pair.search; break;
+        default: pair.replacement = words_[next(3000)]; break;
+      }
+      if (pair.replacement == pair.search) pair.replacement += "\x82\xa0";
+      out.push_back(std::move(pair));
+    }
+    // Absent pairs spread among the occurring ones.
+    std::shuffle(out.begin(), out.end(), rng_);
+    return out;
+  }
+
+ private:
+  std::size_t next(std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(rng_);
+  }
+
+  static void put(std::string& out, unsigned lead, unsigned trail) {
+    out += static_cast<char>(lead);
+    out += static_cast<char>(trail);
+  }
+
+  std::string make_word() {
+    std::string word;
+    const std::size_t kind = next(10);
+    const std::size_t length = kind < 6 ? 2 + next(3) : 3 + next(4);
+    for (std::size_t i = 0; i < length; ++i) {
+      if (kind < 6) {  // kanji, leads 0x89-0x97, any trail
+        unsigned trail = 0x40 + static_cast<unsigned>(next(188));
+        if (trail >= 0x7F) ++trail;
+        put(word, 0x89 + static_cast<unsigned>(next(15)), trail);
+      } else {  // katakana
+        unsigned trail = 0x40 + static_cast<unsigned>(next(86));
+        if (trail >= 0x7F) ++trail;
+        put(word, 0x83, trail);
+      }
+    }
+    return word;
+  }
+
+  std::string reserved_kanji() {
+    std::string out;
+    put(out, 0xE0 + static_cast<unsigned>(next(10)), 0xA0 + static_cast<unsigned>(next(93)));
+    return out;
+  }
+
+  std::string particle() {
+    static constexpr unsigned kTrails[] = {0xCD, 0xAA, 0xF0, 0xC9, 0xCC, 0xC5, 0xC6, 0xE0};
+    std::string out;
+    put(out, 0x82, kTrails[next(std::size(kTrails))]);
+    return out;
+  }
+
+  const std::string& pick_word() {
+    // Skewed: the square of a uniform draw favours the first words.
+    const double u = std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
+    return words_[static_cast<std::size_t>(u * u * static_cast<double>(words_.size()))];
+  }
+
+  std::mt19937 rng_;
+  std::vector<std::string> words_;
+};
+
+std::vector<std::string> prose_lines(std::size_t count) {
+  Corpus corpus(7);
+  std::mt19937 rng(11);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < count; ++i)
+    lines.push_back(corpus.line(std::uniform_int_distribution<std::size_t>(20, 200)(rng)) + "\n");
+  return lines;
+}
+
+// replace_all on one line: a search text that occurs (Arg 1) or does not (Arg 0).
+void BM_ReplaceAll(benchmark::State& state) {
+  const bool occurs = state.range(0) != 0;
+  Corpus corpus(3);
+  const std::string line = corpus.line(160) + "\n";
+  const std::string search = occurs ? line.substr(20, 4) : std::string("\xe5\xa1\xe5\xa2");
+  const std::string replacement = "\x83\x65\x83\x58\x83\x67";  // テスト
+  std::string out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(okikae::replace_all(line, search, replacement, out));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_ReplaceAll)->ArgName("occurs")->Arg(0)->Arg(1);
+
+// replace_all on a full piece with many occurrences of a short search text.
+void BM_ReplaceAllDense(benchmark::State& state) {
+  std::string line;
+  while (line.size() + 4 < okikae::kPieceCapacity) line += "ab\x82\xa0";
+  line += "\n";
+  std::string out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(okikae::replace_all(line, "ab", "xyz", out));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_ReplaceAllDense);
+
+// PieceRewriter::rewrite over prose lines with 0, 300 or 3000 pairs.
+void BM_PieceRewriter(benchmark::State& state) {
+  const auto pair_count = static_cast<std::size_t>(state.range(0));
+  const std::vector<std::string> lines = prose_lines(4096);
+  okikae::PieceRewriter rewriter(Corpus(5).pairs(pair_count));
+  std::size_t next = 0, bytes = 0;
+  for (auto _ : state) {
+    const std::string& line = lines[next];
+    next = (next + 1) % lines.size();
+    auto result = rewriter.rewrite(line);
+    benchmark::DoNotOptimize(result);
+    bytes += line.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_PieceRewriter)->ArgName("pairs")->Arg(0)->Arg(300)->Arg(3000);
+
+// TextReader over an in-memory CR LF text, piece by piece, as the tool reads its input.
+void BM_TextReader(benchmark::State& state) {
+  const std::size_t line_bytes = static_cast<std::size_t>(state.range(0));
+  Corpus corpus(9);
+  std::string text;
+  while (text.size() < (std::size_t{8} << 20)) text += corpus.line(line_bytes) + "\r\n";
+  okikae::testing::MemorySource source(text);
+  okikae::TextReader reader(source);
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    reader.rewind();
+    while (const auto piece = reader.read_line(okikae::kPieceCapacity)) {
+      benchmark::DoNotOptimize(piece->text.data());
+      ++pieces;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(pieces));
+}
+BENCHMARK(BM_TextReader)->ArgName("line_bytes")->Arg(100)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
