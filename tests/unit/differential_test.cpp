@@ -23,7 +23,8 @@ model::SourceCase random_source(RandomText& r, std::string bytes) {
 
 std::string random_reference(RandomText& r) {
   std::string text;
-  const std::size_t lines = r.below(10);
+  // Now and then many pairs, for the engine's index over them.
+  const std::size_t lines = r.chance(4) ? r.below(80) : r.below(10);
   for (std::size_t i = 0; i < lines; ++i) {
     // Search texts short so that they match; now and then a line around a cut.
     const std::size_t length = r.chance(6) ? r.length_near({254, 255, 256, 510}) : r.below(3);
