@@ -223,6 +223,10 @@ def run_once(job, tool, plain):
         if os.path.lexists(path):
             os.remove(path)
         os.symlink(os.path.abspath(target), path)
+    # Every program starts without an output file, so none pays for emptying the last run's
+    # inside its timing (a shell redirection, like the peers' below, empties it beforehand).
+    if os.path.lexists(output):
+        os.remove(output)
     env = dict(os.environ, LC_ALL="C")
     stdin_data = None
     if job.program == "okikae":

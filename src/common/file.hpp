@@ -46,6 +46,9 @@ class File final : public ByteSource, public ByteSink {
   bool close();
 
  private:
+  // No descriptor on POSIX systems (-1), INVALID_HANDLE_VALUE on Windows: the same value.
+  static constexpr std::intptr_t kClosed = -1;
+
   File(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
 
   std::intptr_t handle_;  // the system's descriptor or handle; kClosed once closed

@@ -11,8 +11,6 @@
 namespace okikae {
 namespace {
 
-constexpr std::intptr_t kClosed = -1;
-
 // `name` as a C string, or nullopt when it holds a zero byte and so names no file.
 std::optional<std::string> c_name(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return std::nullopt;
@@ -54,20 +52,6 @@ std::optional<File> File::open_for_writing(std::string_view name) {
 
 File File::standard_input() { return File(STDIN_FILENO, false); }
 File File::standard_output() { return File(STDOUT_FILENO, false); }
-
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), owned_(other.owned_) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    owned_ = other.owned_;
-  }
-  return *this;
-}
-
-File::~File() { close(); }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   for (;;) {

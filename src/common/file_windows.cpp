@@ -17,7 +17,6 @@
 namespace okikae {
 namespace {
 
-const std::intptr_t kClosed = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The most one ReadFile or WriteFile call is asked to move.
 constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
@@ -76,20 +75,6 @@ std::optional<File> File::open_for_writing(std::string_view name) {
 
 File File::standard_input() { return File(value_of(::GetStdHandle(STD_INPUT_HANDLE)), false); }
 File File::standard_output() { return File(value_of(::GetStdHandle(STD_OUTPUT_HANDLE)), false); }
-
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), owned_(other.owned_) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    owned_ = other.owned_;
-  }
-  return *this;
-}
-
-File::~File() { close(); }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   const auto wanted = static_cast<DWORD>(std::min(size, kMostPerCall));

@@ -23,6 +23,9 @@ class PairIndex {
   // bytes become the keys.
   PairIndex(const std::vector<Pair>& pairs, std::string_view sample);
 
+  // True when no pair is filed: nothing can change a text.
+  bool empty() const { return groups_.empty(); }
+
   // Starts a new piece: no key seen, nothing queued.
   void begin_piece();
 

@@ -30,6 +30,7 @@ PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample)
 }
 
 std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
+  if (index_.empty()) return piece;
   give_back_if_large(front_);
   give_back_if_large(back_);
   // Only pairs filed under a key the piece holds can match. A replacement can bring in keys
