@@ -52,9 +52,15 @@ class Corpus {
         for (std::size_t n = 2 + next(4); n > 0; --n) pair.search += reserved_kanji();
       }
       switch (next(4)) {
-        case 0: pair.replacement = pair.search.substr(0, 2); break;
-        case 1: pair.replacement = words_[next(3000)] + pair.search; break;
-        default: pair.replacement = words_[next(3000)]; break;
+        case 0:
+          pair.replacement = pair.search.substr(0, 2);
+          break;
+        case 1:
+          pair.replacement = words_[next(3000)] + pair.search;
+          break;
+        default:
+          pair.replacement = words_[next(3000)];
+          break;
       }
       if (pair.replacement == pair.search) pair.replacement += "\x82\xa0";
       out.push_back(std::move(pair));

@@ -1,7 +1,7 @@
 // What a file handle does the same way on every system: moving and closing on destruction.
-#include <utility>
-
 #include "common/file.hpp"
+
+#include <utility>
 
 namespace okikae {
 

@@ -48,11 +48,11 @@ class TextReader {
   void fill(std::size_t wanted);
 
   ByteSource& source_;
-  ByteBlock block_;       // storage; the unread raw bytes are [begin_, end_)
-  std::size_t begin_ = 0;    // first unread raw byte
-  std::size_t end_ = 0;      // one past the last raw byte held; never past a Ctrl-Z
-  bool exhausted_ = false;   // the source has nothing more to give: end, Ctrl-Z or failure
-  bool failed_ = false;      // a read of the source failed
+  ByteBlock block_;         // storage; the unread raw bytes are [begin_, end_)
+  std::size_t begin_ = 0;   // first unread raw byte
+  std::size_t end_ = 0;     // one past the last raw byte held; never past a Ctrl-Z
+  bool exhausted_ = false;  // the source has nothing more to give: end, Ctrl-Z or failure
+  bool failed_ = false;     // a read of the source failed
 };
 
 }  // namespace okikae

@@ -31,9 +31,9 @@ class TextWriter {
   void append(std::string_view bytes);
 
   ByteSink& sink_;
-  ByteBlock buffer_;       // storage; [0, used_) waits to be written
-  std::size_t used_ = 0;      // bytes buffered, never more than buffer_.size()
-  bool failed_ = false;       // the sink refused a write
+  ByteBlock buffer_;      // storage; [0, used_) waits to be written
+  std::size_t used_ = 0;  // bytes buffered, never more than buffer_.size()
+  bool failed_ = false;   // the sink refused a write
 };
 
 }  // namespace okikae

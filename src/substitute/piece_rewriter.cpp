@@ -41,8 +41,8 @@ std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
     const Pair& pair = pairs_[*number];
     changes_.positions.clear();
     changes_.overflowed = false;
-    switch (replace_all(piece, pair.search, pair.replacement, back_, kMaxRewrittenPiece,
-                        &changes_)) {
+    switch (
+        replace_all(piece, pair.search, pair.replacement, back_, kMaxRewrittenPiece, &changes_)) {
       case ReplaceResult::kUnchanged:
         break;
       case ReplaceResult::kReplaced:

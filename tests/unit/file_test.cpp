@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 // Raw bytes no layer may translate: CR LF, a lone LF, Ctrl-Z, a zero byte, Shift_JIS.
-const std::string kRawBytes = "a\r\nb\nc\x1a" "d\0e\x83\x74\x83\x40\r"s;
+const std::string kRawBytes =
+    "a\r\nb\nc\x1a"
+    "d\0e\x83\x74\x83\x40\r"s;
 
 class FileTest : public ::testing::Test {
  protected:

@@ -60,8 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{
             "EmptyAndIdentityPairsIgnored", "abc", {{"", "x"}, {"b", "b"}, {"c", "d"}}, "abd"},
         // More replacements than are listed one by one: the whole piece is scanned again.
-        ChainCase{"ManyReplacementsThenAChainedPair", std::string(5000, 'a'),
-                  {{"a", "ab"}, {"ba", "X"}}, std::string("a").append(4999, 'X').append("b")},
+        ChainCase{"ManyReplacementsThenAChainedPair",
+                  std::string(5000, 'a'),
+                  {{"a", "ab"}, {"ba", "X"}},
+                  std::string("a").append(4999, 'X').append("b")},
         ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"}),
     [](const auto& info) { return std::string(info.param.name); });
 
