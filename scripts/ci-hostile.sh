@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
 echo "=== fuzz targets, ${seconds} s each"
-scripts/install-deps.sh clang
+scripts/install-deps.sh clang libclang-rt-14-dev  # the sanitizer and libFuzzer runtimes
 scripts/fuzz.sh "$seconds"
 
 echo "=== unit and end-to-end tests under valgrind"
