@@ -163,26 +163,26 @@ def _skip_reason(need, launcher):
 
 
 def _set_up(workdir, files):
-    for rel, spec in files.items():  # names are str, or bytes for names that are no text
+    for rel, entry in files.items():  # names are str, or bytes for names that are no text
         path = os.path.join(os.fsencode(workdir), os.fsencode(rel))
         parent = os.path.dirname(path)
         if parent and not os.path.isdir(parent):
             os.makedirs(parent)
-        if isinstance(spec, (bytes, bytearray)):
+        if isinstance(entry, (bytes, bytearray)):
             with open(path, "wb") as f:
-                f.write(spec)
-        elif spec is Dir:
+                f.write(entry)
+        elif entry is Dir:
             os.mkdir(path)
-        elif isinstance(spec, Symlink):
-            os.symlink(spec.target, path)
-        elif isinstance(spec, HardLink):
-            os.link(os.path.join(os.fsencode(workdir), os.fsencode(spec.target)), path)
-        elif isinstance(spec, ReadOnly):
+        elif isinstance(entry, Symlink):
+            os.symlink(entry.target, path)
+        elif isinstance(entry, HardLink):
+            os.link(os.path.join(os.fsencode(workdir), os.fsencode(entry.target)), path)
+        elif isinstance(entry, ReadOnly):
             with open(path, "wb") as f:
-                f.write(spec.content)
+                f.write(entry.content)
             os.chmod(path, 0o444)
         else:
-            raise TypeError(f"unknown fixture for {rel}: {spec!r}")
+            raise TypeError(f"unknown fixture for {rel}: {entry!r}")
 
 
 def _snapshot(path):
