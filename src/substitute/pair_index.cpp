@@ -1,7 +1,6 @@
 #include "substitute/pair_index.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -89,100 +88,123 @@ struct KeyCounts {
   std::vector<std::uint32_t> four;  // by filter slot of 4-byte keys
 };
 
-std::size_t lookup_hash(std::uint32_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
+  return (bits[bit >> 6] >> (bit & 63)) & 1;
 }
 
 }  // namespace
 
-PairIndex::PairIndex(const std::vector<Pair>& pairs, std::string_view sample)
-    : queued_(pairs.size(), 0) {
+PairIndex::PairIndex(std::span<const Pair> pairs, std::span<const std::uint32_t> unit_of,
+                     std::string_view sample) {
   bool choice_of_two = false, choice_of_four = false;
   for (const Pair& pair : pairs) {
     choice_of_two = choice_of_two || pair.search.size() == 3;
     choice_of_four = choice_of_four || pair.search.size() > 4;
   }
   const KeyCounts counts(sample, choice_of_two, choice_of_four);
-  struct Filed {
-    std::size_t width_index;
-    std::uint32_t key;
-    std::uint32_t pair;
-  };
+  // (width, filter slot, key, unit): sorted, this lists the groups in table order.
+  using Filed = std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t>;
   std::vector<Filed> filed;
+  filed.reserve(pairs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string& search = pairs[i].search;
-    if (search.empty() || search == pairs[i].replacement) continue;
     const std::size_t width_index = width_index_for(search.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
-    const std::size_t offset = counts.key_offset(bytes, search.size());
-    filed.push_back(
-        {width_index, load_key(bytes + offset, width_index), static_cast<std::uint32_t>(i)});
+    const std::uint32_t key =
+        load_key(bytes + counts.key_offset(bytes, search.size()), width_index);
+    filed.emplace_back(width_index, filter_slot(key, width_index), key, unit_of[i]);
   }
-  std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
-    return std::tie(a.width_index, a.key, a.pair) < std::tie(b.width_index, b.key, b.pair);
-  });
-
-  std::array<std::size_t, kWidths> group_counts{};
-  std::vector<std::size_t> group_width;
-  for (std::size_t i = 0; i < filed.size(); ++i) {
-    if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
-        filed[i].key != filed[i - 1].key) {
-      groups_.push_back({filed[i].key, static_cast<std::uint32_t>(i), 0});
-      group_width.push_back(filed[i].width_index);
-      ++group_counts[filed[i].width_index];
-    }
-    ++groups_.back().count;
-    pair_ids_.push_back(filed[i].pair);
-  }
+  std::sort(filed.begin(), filed.end());
+  filed.erase(std::unique(filed.begin(), filed.end()), filed.end());
 
   for (std::size_t w = 0; w < kWidths; ++w) {
     KeyTable& table = tables_[w];
-    table.empty = group_counts[w] == 0;
-    if (table.empty) continue;
     table.filter.assign(kFilterBits / 64, 0);
-    // Keys of 1 and 2 bytes index their table directly; 4-byte keys are hashed.
-    table.lookup.assign(w < 2 ? std::size_t{1} << (8 * kWidthOf[w])
-                              : std::bit_ceil(std::max<std::size_t>(16, 2 * group_counts[w])),
-                        0);
-    table.mask = table.lookup.size() - 1;
+    if (w < 2)
+      table.direct.assign(std::size_t{1} << (8 * kWidthOf[w]), 0);
+    else
+      table.slot_start.assign(kFilterBits + 1, 0);
   }
-  for (std::size_t g = 0; g < groups_.size(); ++g) {
-    KeyTable& table = tables_[group_width[g]];
-    const std::uint32_t key = groups_[g].key;
-    const std::uint32_t slot = filter_slot(key, group_width[g]);
-    table.filter[slot >> 6] |= std::uint64_t{1} << (slot & 63);
-    std::size_t at = group_width[g] < 2 ? key : lookup_hash(key) & table.mask;
-    while (table.lookup[at] != 0) at = (at + 1) & table.mask;
-    table.lookup[at] = static_cast<std::uint32_t>(g + 1);
+  for (std::size_t i = 0; i < filed.size(); ++i) {
+    const auto [width_index, slot, key, unit] = filed[i];
+    const bool new_key =
+        i == 0 || std::get<0>(filed[i - 1]) != width_index || std::get<2>(filed[i - 1]) != key;
+    if (new_key) {
+      const auto group = static_cast<std::uint32_t>(groups_.size());
+      groups_.push_back({key, static_cast<std::uint32_t>(unit_ids_.size()), 0});
+      KeyTable& table = tables_[width_index];
+      table.empty = false;
+      table.filter[slot >> 6] |= std::uint64_t{1} << (slot & 63);
+      if (width_index < 2) {
+        table.direct[key] = group + 1;
+      } else {
+        wide_.push_back(group);
+        ++table.slot_start[slot + 1];
+      }
+    }
+    ++groups_.back().count;
+    unit_ids_.push_back(unit);
   }
+  // Counts per slot become offsets; wide_ is already in slot-then-key order.
+  std::vector<std::uint32_t>& starts = tables_[2].slot_start;
+  for (std::size_t slot = 0; slot < kFilterBits; ++slot) starts[slot + 1] += starts[slot];
 }
 
-void PairIndex::begin_piece() {
+std::size_t PairIndex::widths_in_use() const {
+  return static_cast<std::size_t>(
+      std::count_if(tables_.begin(), tables_.end(), [](const KeyTable& t) { return !t.empty; }));
+}
+
+const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::uint32_t key,
+                                                 std::size_t& work) const {
+  const KeyTable& table = tables_[width_index];
+  if (width_index < 2) {
+    const std::uint32_t entry = table.direct[key];
+    return entry == 0 ? nullptr : &groups_[entry - 1];
+  }
+  const std::uint32_t slot = filter_slot<4>(key);
+  const auto begin = wide_.begin() + table.slot_start[slot];
+  const auto end = wide_.begin() + table.slot_start[slot + 1];
+  // Binary search: its step count is the log of the keys sharing the slot.
+  std::size_t steps = 1;
+  for (auto count = end - begin; count > 1; count >>= 1) ++steps;
+  work += steps;
+  const auto found = std::lower_bound(
+      begin, end, key,
+      [this](std::uint32_t group, std::uint32_t k) { return groups_[group].key < k; });
+  return found != end && groups_[*found].key == key ? &groups_[*found] : nullptr;
+}
+
+PairIndex::Scan::Scan(const PairIndex& index, std::size_t unit_count)
+    : index_(index), group_seen_(index.groups_.size(), 0), queued_(unit_count, 0) {}
+
+void PairIndex::Scan::begin_piece() {
   queue_.clear();
+  work_ = 0;
   if (++generation_ == 0) {
     // After 2^32 pieces the marks start over.
-    for (KeyGroup& group : groups_) group.seen = 0;
+    std::fill(group_seen_.begin(), group_seen_.end(), 0);
     std::fill(queued_.begin(), queued_.end(), 0);
     generation_ = 1;
   }
 }
 
-void PairIndex::scan(std::string_view text, std::size_t first) {
+void PairIndex::Scan::scan(std::string_view text, std::uint32_t first) {
   scan_width<1>(text, first);
   scan_width<2>(text, first);
   scan_width<4>(text, first);
 }
 
-void PairIndex::scan_around(std::string_view text, std::size_t at, std::size_t length,
-                            std::size_t first) {
+void PairIndex::Scan::scan_around(std::string_view text, std::size_t at, std::size_t length,
+                                  std::uint32_t first) {
   scan_window<1>(text, at, length, first);
   scan_window<2>(text, at, length, first);
   scan_window<4>(text, at, length, first);
 }
 
 template <std::size_t Width>
-void PairIndex::scan_window(std::string_view text, std::size_t at, std::size_t length,
-                            std::size_t first) {
+void PairIndex::Scan::scan_window(std::string_view text, std::size_t at, std::size_t length,
+                                  std::uint32_t first) {
   // A key overlaps [at, at + length), or spans `at` when length is 0, exactly when it
   // starts in [at - Width + 1, at + length - 1].
   const std::size_t begin = at >= Width - 1 ? at - (Width - 1) : 0;
@@ -191,47 +213,42 @@ void PairIndex::scan_window(std::string_view text, std::size_t at, std::size_t l
 }
 
 template <std::size_t Width>
-void PairIndex::scan_width(std::string_view text, std::size_t first) {
-  constexpr std::size_t w = Width == 1 ? 0 : Width == 2 ? 1 : 2;
-  const KeyTable& table = tables_[w];
+void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t first) {
+  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  const KeyTable& table = index_.tables_[width_index];
   if (table.empty || text.size() < Width) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::uint64_t* filter = table.filter.data();
   const std::size_t last = text.size() - Width;
+  work_ += last + 1;
   for (std::size_t i = 0; i <= last; ++i) {
     const std::uint32_t key = load_key<Width>(bytes + i);
-    const std::uint32_t slot = filter_slot<Width>(key);
-    if ((filter[slot >> 6] >> (slot & 63)) & 1) meet(w, key, first);
+    if (has_bit(table.filter, filter_slot<Width>(key))) queue_units_of_key(width_index, key, first);
   }
 }
 
-void PairIndex::meet(std::size_t width_index, std::uint32_t key, std::size_t first) {
-  const KeyTable& table = tables_[width_index];
-  std::size_t at = width_index < 2 ? key : lookup_hash(key) & table.mask;
-  for (;; at = (at + 1) & table.mask) {
-    const std::uint32_t entry = table.lookup[at];
-    if (entry == 0) return;
-    KeyGroup& group = groups_[entry - 1];
-    if (group.key != key) continue;
-    if (group.seen == generation_) return;
-    group.seen = generation_;
-    for (std::uint32_t i = group.first; i < group.first + group.count; ++i) {
-      const std::uint32_t pair = pair_ids_[i];
-      if (pair < first || queued_[pair] == generation_) continue;
-      queued_[pair] = generation_;
-      queue_.push_back(pair);
-      std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
-    }
-    return;
+void PairIndex::Scan::queue_units_of_key(std::size_t width_index, std::uint32_t key,
+                                         std::uint32_t first) {
+  const KeyGroup* group = index_.find_group(width_index, key, work_);
+  if (group == nullptr) return;
+  std::uint32_t& seen = group_seen_[static_cast<std::size_t>(group - index_.groups_.data())];
+  if (seen == generation_) return;
+  seen = generation_;
+  for (std::uint32_t i = group->first; i < group->first + group->count; ++i) {
+    const std::uint32_t unit = index_.unit_ids_[i];
+    if (unit < first || queued_[unit] == generation_) continue;
+    queued_[unit] = generation_;
+    queue_.push_back(unit);
+    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    ++work_;
   }
 }
 
-std::optional<std::size_t> PairIndex::next() {
+std::optional<std::uint32_t> PairIndex::Scan::next() {
   if (queue_.empty()) return std::nullopt;
   std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
-  const std::uint32_t pair = queue_.back();
+  const std::uint32_t unit = queue_.back();
   queue_.pop_back();
-  return pair;
+  return unit;
 }
 
 }  // namespace okikae

@@ -1,14 +1,17 @@
-// Tells, for a piece of text, which pairs could occur in it, so that a pair whose search
-// text cannot occur costs nothing. Every pair is filed under one key, a run of bytes of its
-// search text: the byte of a 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of a
-// longer one, chosen where they are rarest in a sample of the text. Scanning a text for keys
-// queues the pairs filed under the keys it holds.
+// Tells, for a piece of text, which units (runs of consecutive pairs applied together)
+// could occur in it, so that a unit none of whose search texts can occur costs nothing.
+// Every pair is filed under one key, a run of bytes of its search text: the byte of a
+// 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of a longer one, chosen where
+// they are rarest in a sample of the text. Scanning a text for keys queues the units filed
+// under the keys it holds. The index itself never changes once built, so several threads
+// can scan with it, each with a `Scan` of its own.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,59 +21,83 @@ namespace okikae {
 
 class PairIndex {
  public:
-  // Files every pair of `pairs` that can change a text: not those with an empty search
-  // text, nor those whose replacement equals their search text. `sample` only steers which
-  // bytes become the keys.
-  PairIndex(const std::vector<Pair>& pairs, std::string_view sample);
+  // Files each of `pairs` (non-empty search texts) for the unit `unit_of[i]`; units are
+  // numbered from 0 in list order. `sample` only steers which bytes become the keys.
+  PairIndex(std::span<const Pair> pairs, std::span<const std::uint32_t> unit_of,
+            std::string_view sample);
 
-  // True when no pair is filed: nothing can change a text.
-  bool empty() const { return groups_.empty(); }
+  // Key bytes looked at per text byte by a full scan: how many key widths are in use.
+  std::size_t widths_in_use() const;
 
-  // Starts a new piece: no key seen, nothing queued.
-  void begin_piece();
+  // The state of scanning one piece after another; one per thread.
+  class Scan {
+   public:
+    Scan(const PairIndex& index, std::size_t unit_count);
 
-  // Queues each pair numbered `first` or later that is filed under a key occurring in
-  // `text` and not met before in this piece. Later pairs under a key met before were
-  // queued when it was first met, so a text can be scanned again after every change.
-  void scan(std::string_view text, std::size_t first);
+    // Starts a new piece: no key seen, nothing queued, no work counted.
+    void begin_piece();
 
-  // As `scan`, for the keys of `text` that overlap the bytes [at, at + length), or that
-  // span position `at` when `length` is 0: the keys a change there can have brought in.
-  void scan_around(std::string_view text, std::size_t at, std::size_t length, std::size_t first);
+    // Queues each unit numbered `first` or later that is filed under a key occurring in
+    // `text` and not met before in this piece. Later units under a key met before were
+    // queued when it was first met, so a text can be scanned again after every change.
+    void scan(std::string_view text, std::uint32_t first);
 
-  // The lowest-numbered queued pair, taken off the queue; nullopt when none is queued.
-  std::optional<std::size_t> next();
+    // As `scan`, for the keys of `text` that overlap the bytes [at, at + length), or that
+    // span position `at` when `length` is 0: the keys a change there can have brought in.
+    void scan_around(std::string_view text, std::size_t at, std::size_t length,
+                     std::uint32_t first);
+
+    // The lowest-numbered queued unit, taken off the queue; nullopt when none is queued.
+    std::optional<std::uint32_t> next();
+
+    // Steps taken in this piece: text bytes looked at, table entries probed, units queued.
+    std::size_t work() const { return work_; }
+
+   private:
+    template <std::size_t Width>
+    void scan_width(std::string_view text, std::uint32_t first);
+    template <std::size_t Width>
+    void scan_window(std::string_view text, std::size_t at, std::size_t length,
+                     std::uint32_t first);
+    void queue_units_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t first);
+
+    const PairIndex& index_;
+    std::vector<std::uint32_t> group_seen_;  // per key group: equals generation_ once met
+    std::vector<std::uint32_t> queued_;      // per unit: equals generation_ once queued
+    std::vector<std::uint32_t> queue_;       // min-heap of queued unit numbers
+    std::uint32_t generation_ = 0;           // counts pieces; never 0 once a piece has begun
+    std::size_t work_ = 0;                   // steps taken in this piece
+  };
 
  private:
   static constexpr std::size_t kWidths = 3;            // keys of 1, 2 and 4 bytes
   static constexpr std::size_t kFilterBits = 1 << 16;  // slots per key width
 
+  // The units filed under one key: unit_ids_[first, first + count), ascending, distinct.
   struct KeyGroup {
-    std::uint32_t key;    // the key's bytes, loaded as by `scan`
-    std::uint32_t first;  // its pairs are pair_ids_[first, first + count), ascending
+    std::uint32_t key;
+    std::uint32_t first;
     std::uint32_t count;
-    std::uint32_t seen = 0;  // equals generation_ once met in the current piece
   };
 
+  // Where the groups of one key width are found. Keys of 1 and 2 bytes are their own slot
+  // and index `direct`; 4-byte keys are hashed to a 16-bit slot, and the groups of a slot
+  // are wide_[slot_start[slot], slot_start[slot + 1]), sorted by key, so however many keys
+  // share a slot a lookup takes a binary search, never a long probe run.
   struct KeyTable {
-    std::vector<std::uint64_t> filter;  // bit per slot: some key of this width hashes there
-    std::vector<std::uint32_t> lookup;  // group index + 1 (0 empty), by key or by key hash
-    std::size_t mask = 0;               // lookup.size() - 1
-    bool empty = true;                  // no pair is filed under this width
+    std::vector<std::uint64_t> filter;      // bit per slot: some key hashes there
+    std::vector<std::uint32_t> direct;      // 1 and 2 bytes: group index + 1 by key, 0 none
+    std::vector<std::uint32_t> slot_start;  // 4 bytes: kFilterBits + 1 offsets into wide_
+    bool empty = true;                      // no pair is filed under this width
   };
 
-  template <std::size_t Width>
-  void scan_width(std::string_view text, std::size_t first);
-  template <std::size_t Width>
-  void scan_window(std::string_view text, std::size_t at, std::size_t length, std::size_t first);
-  void meet(std::size_t width_index, std::uint32_t key, std::size_t first);
+  // The group filed under `key` of the given width, or nullptr; adds the probes to `work`.
+  const KeyGroup* find_group(std::size_t width_index, std::uint32_t key, std::size_t& work) const;
 
   std::array<KeyTable, kWidths> tables_;
   std::vector<KeyGroup> groups_;
-  std::vector<std::uint32_t> pair_ids_;  // pair numbers, grouped by key
-  std::vector<std::uint32_t> queued_;    // per pair: equals generation_ once queued this piece
-  std::vector<std::uint32_t> queue_;     // min-heap of queued pair numbers
-  std::uint32_t generation_ = 0;         // counts pieces; never 0 once a piece has begun
+  std::vector<std::uint32_t> wide_;      // group indices of 4-byte keys, by slot then key
+  std::vector<std::uint32_t> unit_ids_;  // unit numbers, grouped by key
 };
 
 }  // namespace okikae

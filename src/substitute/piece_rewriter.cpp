@@ -1,15 +1,27 @@
 #include "substitute/piece_rewriter.hpp"
 
+#include <algorithm>
+#include <span>
+#include <unordered_map>
 #include <utility>
-
-#include "substitute/replace_all.hpp"
 
 namespace okikae {
 namespace {
 
+constexpr std::uint32_t kNoReplacer = UINT32_MAX;
+
 // Rewriting buffers larger than this are given back between pieces, so that one runaway
 // piece does not keep its memory for the rest of the run.
 constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
+
+// Rough cost per text byte, in the same unit, of a unit of one pair scanning a piece, of a
+// group scanning it, and of one key width of the index's scan.
+constexpr double kPairScanCost = 1;
+constexpr double kGroupScanCost = 3;
+constexpr double kKeyWidthCost = 3;
+
+// Lines of the sample looked at to tell a dense list.
+constexpr std::size_t kSampleLines = 256;
 
 void give_back_if_large(std::string& buffer) {
   if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
@@ -17,49 +29,143 @@ void give_back_if_large(std::string& buffer) {
 
 }  // namespace
 
-void PieceRewriter::Changes::replaced_at(std::size_t position) {
-  if (positions.size() < kMaxTracked)
-    positions.push_back(position);
+RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strategy strategy) {
+  for (Pair& pair : pairs)
+    if (!pair.search.empty() && pair.search != pair.replacement) pairs_.push_back(std::move(pair));
+  units_ = group_pairs(pairs_);
+  std::unordered_map<std::string_view, std::uint32_t> search_numbers;
+  std::vector<std::uint32_t> unit_of(pairs_.size());
+  for (std::uint32_t u = 0; u < units_.size(); ++u) {
+    const PairGroup& unit = units_[u];
+    std::fill_n(unit_of.begin() + unit.first, unit.count, u);
+    if (unit.count > 1) {
+      replacer_of_.push_back(static_cast<std::uint32_t>(replacers_.size()));
+      replacers_.emplace_back(std::span<const Pair>(pairs_).subspan(unit.first, unit.count));
+      search_id_.push_back(0);
+    } else {
+      replacer_of_.push_back(kNoReplacer);
+      const auto [it, added] = search_numbers.try_emplace(
+          pairs_[unit.first].search, static_cast<std::uint32_t>(search_numbers.size()));
+      search_id_.push_back(it->second);
+    }
+  }
+  search_ids_ = search_numbers.size();
+  if (strategy == Strategy::kDirect || units_.empty()) return;
+  index_.emplace(pairs_, unit_of, sample);
+  if (strategy == Strategy::kChoose && dense_in(sample)) index_.reset();
+}
+
+bool RewritePlan::dense_in(std::string_view sample) const {
+  // Direct costs every unit's scan on every piece; indexed costs the key scan and the
+  // scans of the units it queues. Measured by how often the sample's lines queue each unit.
+  std::vector<std::size_t> hits(units_.size(), 0);
+  PairIndex::Scan scan(*index_, units_.size());
+  std::size_t lines = 0;
+  while (!sample.empty() && lines < kSampleLines) {
+    const std::size_t end = std::min(sample.find('\n'), sample.size());
+    scan.begin_piece();
+    scan.scan(sample.substr(0, end), 0);
+    while (const auto unit = scan.next()) ++hits[*unit];
+    sample.remove_prefix(std::min(end + 1, sample.size()));
+    ++lines;
+  }
+  double saved = 0;  // what the index saves per byte: the scans of units that do not occur
+  for (std::size_t u = 0; u < units_.size(); ++u) {
+    const double cost = units_[u].count > 1 ? kGroupScanCost : kPairScanCost;
+    const double missed = lines == 0 ? 1.0 : 1.0 - static_cast<double>(hits[u]) / lines;
+    saved += cost * missed;
+  }
+  return saved <= kKeyWidthCost * static_cast<double>(index_->widths_in_use());
+}
+
+void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t length) {
+  if (list.size() < kMaxTracked)
+    list.push_back({position, length});
   else
     overflowed = true;
 }
 
-PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample)
-    : pairs_(std::move(pairs)), index_(pairs_, sample) {
-  changes_.positions.reserve(Changes::kMaxTracked);
+PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan) : plan_(std::move(plan)) {
+  if (plan_->index_) scan_.emplace(*plan_->index_, plan_->units_.size());
+  absent_since_.assign(plan_->search_ids_, 0);
+  changes_.list.reserve(Changes::kMaxTracked);
 }
 
-std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
-  if (index_.empty()) return piece;
+PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample, Strategy strategy)
+    : PieceRewriter(std::make_shared<const RewritePlan>(std::move(pairs), sample, strategy)) {}
+
+std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, std::size_t limit) {
+  if (plan_->changes_nothing()) return piece;
   give_back_if_large(front_);
   give_back_if_large(back_);
-  // Only pairs filed under a key the piece holds can match. A replacement can bring in keys
-  // for later pairs only where it put its text, so only there is the piece scanned again.
-  index_.begin_piece();
-  index_.scan(piece, 0);
-  while (const auto number = index_.next()) {
-    const Pair& pair = pairs_[*number];
-    changes_.positions.clear();
+  if (++version_ == 0) {
+    // After 2^32 texts the marks start over.
+    std::fill(absent_since_.begin(), absent_since_.end(), 0);
+    version_ = 1;
+  }
+  const bool fits = scan_ ? apply_indexed(piece, limit) : apply_directly(0, piece, limit);
+  if (!fits) return std::nullopt;
+  return piece;
+}
+
+ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, std::size_t limit,
+                                   ReplacementObserver* observer) {
+  const RewritePlan& plan = *plan_;
+  ReplaceResult result;
+  if (const std::uint32_t replacer = plan.replacer_of_[unit]; replacer != kNoReplacer) {
+    result = plan.replacers_[replacer].replace(piece, back_, limit, observer);
+  } else {
+    // A search text already looked for in this very text is not looked for again.
+    std::uint32_t& absent_since = absent_since_[plan.search_id_[unit]];
+    if (absent_since == version_) return ReplaceResult::kUnchanged;
+    const Pair& pair = plan.pairs_[plan.units_[unit].first];
+    result = replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
+    if (result == ReplaceResult::kUnchanged) absent_since = version_;
+  }
+  if (result == ReplaceResult::kReplaced) {
+    std::swap(front_, back_);
+    piece = front_;
+    if (++version_ == 0) {
+      std::fill(absent_since_.begin(), absent_since_.end(), 0);
+      version_ = 1;
+    }
+  }
+  return result;
+}
+
+bool PieceRewriter::apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit) {
+  for (std::uint32_t unit = from; unit < plan_->units_.size(); ++unit)
+    if (apply(unit, piece, limit, nullptr) == ReplaceResult::kTooLong) return false;
+  return true;
+}
+
+bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
+  const std::size_t units = plan_->units_.size();
+  // Only units filed under a key the piece holds can match. A change can bring in keys for
+  // later units only where it put its text, so only there is the piece scanned again.
+  scan_->begin_piece();
+  scan_->scan(piece, 0);
+  while (const auto unit = scan_->next()) {
+    // The index's own steps are kept within a fraction of what scanning every unit costs.
+    if (scan_->work() > units * (piece.size() + 64) / 2) return apply_directly(*unit, piece, limit);
+    changes_.list.clear();
     changes_.overflowed = false;
-    switch (
-        replace_all(piece, pair.search, pair.replacement, back_, kMaxRewrittenPiece, &changes_)) {
+    switch (apply(*unit, piece, limit, &changes_)) {
       case ReplaceResult::kUnchanged:
         break;
       case ReplaceResult::kReplaced:
-        std::swap(front_, back_);
-        piece = front_;
         if (changes_.overflowed) {
-          index_.scan(piece, *number + 1);
+          scan_->scan(piece, *unit + 1);
         } else {
-          for (const std::size_t at : changes_.positions)
-            index_.scan_around(piece, at, pair.replacement.size(), *number + 1);
+          for (const auto& change : changes_.list)
+            scan_->scan_around(piece, change.at, change.length, *unit + 1);
         }
         break;
       case ReplaceResult::kTooLong:
-        return std::nullopt;
+        return false;
     }
   }
-  return piece;
+  return true;
 }
 
 }  // namespace okikae

@@ -1,39 +1,106 @@
 // Applies a list of pairs to one piece after another.
+//
+// The list is prepared once (`RewritePlan`): pairs that cannot change a text are dropped,
+// and the rest are cut into units, runs of consecutive pairs that cannot interact, each
+// applied in one pass (a unit of one pair by `replace_all`). A piece then meets the units
+// in list order in one of two ways:
+//   - direct: every unit scans the piece. Chosen when a sample of the input shows that the
+//     units occur in most pieces anyway (dense lists such as character normalisations).
+//   - indexed: a key scan of the piece (pair_index.hpp) queues only the units that can
+//     occur, and after a change only the bytes around the inserted text are scanned again.
+//
+// Bound. The straightforward way applies every pair to the whole piece, so a piece costs
+// it at least one step per pair and per byte. Here the indexed way counts its own steps
+// (bytes scanned, table entries probed, units queued) and, once they pass half of
+// (units) x (piece length + 64), applies the remaining units directly. Direct application
+// of a unit is a linear scan (find_substring never does worse than a plain scan), so the
+// cost of a piece stays within a small constant times that of the straightforward way,
+// plus the bytes written.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "common/pair.hpp"
+#include "substitute/group_replacer.hpp"
+#include "substitute/pair_groups.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/replace_all.hpp"
 
 namespace okikae {
 
-class PieceRewriter {
- public:
-  // `sample` is text like the pieces to come; it only steers speed, never the result.
-  explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {});
+enum class Strategy { kChoose, kIndexed, kDirect };
 
-  // `piece` after every pair in list order, each acting on what the ones before it left;
-  // nullopt when a pair's result would outgrow the longest allowed piece. The view is
-  // `piece` itself when nothing matched, else valid until the next call.
-  std::optional<std::string_view> rewrite(std::string_view piece);
+// The pairs of a run, prepared for every piece. Never changes once built: threads share it.
+class RewritePlan {
+ public:
+  // `sample` is text like the pieces to come; with `strategy` it only steers speed.
+  explicit RewritePlan(std::vector<Pair> pairs, std::string_view sample = {},
+                       Strategy strategy = Strategy::kChoose);
+
+  // True when no pair can change a text.
+  bool changes_nothing() const { return units_.empty(); }
 
  private:
-  // Where the last pair put its replacement texts, while there are few enough to list.
+  friend class PieceRewriter;
+
+  // Whether a sample says the units occur in most pieces, so scanning for keys costs more
+  // than it saves.
+  bool dense_in(std::string_view sample) const;
+
+  std::vector<Pair> pairs_;                 // those that can change a text, in list order
+  std::vector<PairGroup> units_;            // runs of pairs_, in order
+  std::vector<GroupReplacer> replacers_;    // one per unit of two or more pairs
+  std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
+  std::vector<std::uint32_t> search_id_;    // per unit of one pair: one number per search text
+  std::size_t search_ids_ = 0;              // distinct search texts numbered
+  std::optional<PairIndex> index_;          // absent when every unit scans every piece
+};
+
+// Rewrites pieces by a plan; one per thread.
+class PieceRewriter {
+ public:
+  explicit PieceRewriter(std::shared_ptr<const RewritePlan> plan);
+  // A rewriter with a plan of its own.
+  explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {},
+                         Strategy strategy = Strategy::kChoose);
+
+  // `piece` after every pair in list order, each acting on what the ones before it left;
+  // nullopt when a pair's result would be longer than `limit`. The view is `piece` itself
+  // when nothing matched, else valid until the next call.
+  [[nodiscard]] std::optional<std::string_view> rewrite(std::string_view piece,
+                                                        std::size_t limit = kMaxRewrittenPiece);
+
+ private:
+  // Where a unit put its replacement texts, while there are few enough to list.
   struct Changes final : ReplacementObserver {
     static constexpr std::size_t kMaxTracked = 4096;
-    void replaced_at(std::size_t position) override;
-    std::vector<std::size_t> positions;  // at most kMaxTracked, ascending
-    bool overflowed = false;             // more were made than listed
+    struct Change {
+      std::size_t at, length;
+    };
+    void replaced_at(std::size_t position, std::size_t length) override;
+    std::vector<Change> list;  // at most kMaxTracked, ascending
+    bool overflowed = false;   // more were made than listed
   };
 
-  std::vector<Pair> pairs_;   // in reference-file order
-  PairIndex index_;           // which of pairs_ could occur in a piece
-  std::string front_, back_;  // alternate homes of a piece being rewritten
+  // Applies unit `unit` to `piece` (moved to the rewriter's buffers when it changes).
+  ReplaceResult apply(std::uint32_t unit, std::string_view& piece, std::size_t limit,
+                      ReplacementObserver* observer);
+  // Applies units [from, end) to `piece` one after another, with no index.
+  bool apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit);
+  bool apply_indexed(std::string_view& piece, std::size_t limit);
+
+  std::shared_ptr<const RewritePlan> plan_;
+  std::optional<PairIndex::Scan> scan_;      // with the plan's index
+  std::vector<std::uint32_t> absent_since_;  // per search id: text version it was not found in
+  std::uint32_t version_ = 0;                // counts texts: each piece and each change
+  std::string front_, back_;                 // alternate homes of a piece being rewritten
   Changes changes_;
 };
 

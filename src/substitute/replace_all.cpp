@@ -46,7 +46,7 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
   std::size_t done = 0;  // bytes of `line` already copied or replaced
   for (; at != npos; at = find_from(line, search, done)) {
     out.append(line.substr(done, at - done));
-    if (observer != nullptr) observer->replaced_at(out.size());
+    if (observer != nullptr) observer->replaced_at(out.size(), replacement.size());
     out.append(replacement);
     done = at + search.size();
   }

@@ -15,10 +15,10 @@ enum class ReplaceResult {
   kTooLong,    // the result would be longer than the limit; `out` untouched
 };
 
-// Told where each replacement text was put in the output, in increasing order.
+// Told where each replacement text was put in the output, and its length, in increasing order.
 class ReplacementObserver {
  public:
-  virtual void replaced_at(std::size_t position) = 0;
+  virtual void replaced_at(std::size_t position, std::size_t length) = 0;
 
  protected:
   ~ReplacementObserver() = default;
@@ -28,9 +28,9 @@ class ReplacementObserver {
 // leftmost first, never overlapping, never searching bytes it inserted. Linear in the line
 // plus what it writes; `out` must not share storage with `line`. `observer`, when given,
 // hears of every replacement made.
-ReplaceResult replace_all(std::string_view line, std::string_view search,
-                          std::string_view replacement, std::string& out,
-                          std::size_t limit = kMaxRewrittenPiece,
-                          ReplacementObserver* observer = nullptr);
+[[nodiscard]] ReplaceResult replace_all(std::string_view line, std::string_view search,
+                                        std::string_view replacement, std::string& out,
+                                        std::size_t limit = kMaxRewrittenPiece,
+                                        ReplacementObserver* observer = nullptr);
 
 }  // namespace okikae

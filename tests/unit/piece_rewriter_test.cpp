@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,26 +68,66 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PieceRewriter, AgreesWithPairsAppliedInOrderOnRandomCases) {
+// Every pair applied in order as above, but nullopt once a pair that lengthens the piece
+// would leave it longer than `limit`.
+std::optional<std::string> apply_in_order_within(std::string piece, const std::vector<Pair>& pairs,
+                                                 std::size_t limit) {
+  for (const Pair& pair : pairs) {
+    std::string next = apply_in_order(piece, {pair});
+    if (next.size() > limit && pair.replacement.size() > pair.search.size() && next != piece)
+      return std::nullopt;
+    piece = std::move(next);
+  }
+  return piece;
+}
+
+struct RandomCase {
+  const char* name;
+  const char* alphabet;  // bytes the texts are made of
+  std::size_t longest_search;
+  Strategy strategy;
+};
+void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
+
+class PieceRewriterRandom : public ::testing::TestWithParam<RandomCase> {};
+
+// A small alphabet makes pairs that interact; a larger one makes runs of pairs that cannot,
+// which are applied in one pass. Both ways of meeting the pairs must give the same bytes.
+TEST_P(PieceRewriterRandom, AgreesWithPairsAppliedInOrder) {
+  const RandomCase& c = GetParam();
+  const std::string_view alphabet = c.alphabet;
   std::mt19937 random(20261213);
-  auto text = [&](std::size_t max) {
-    std::string s(random() % (max + 1), ' ');
-    for (char& c : s) c = "ab\x83\x41"[random() % 4];
+  auto text = [&](std::size_t min, std::size_t max) {
+    std::string s(min + random() % (max - min + 1), ' ');
+    for (char& byte : s) byte = alphabet[random() % alphabet.size()];
     return s;
   };
   for (int round = 0; round < 2000; ++round) {
-    std::vector<Pair> pairs(random() % 12);
-    for (Pair& pair : pairs) pair = {text(5), text(6)};
+    std::vector<Pair> pairs(random() % 24);
+    for (Pair& pair : pairs) pair = {text(0, c.longest_search), text(0, 6)};
+    const std::size_t limit = round % 4 == 0 ? 40 + random() % 40 : kMaxRewrittenPiece;
     // The sample moves keys off the start of the search texts; results must not change.
-    PieceRewriter rewriter(pairs, text(200));
+    PieceRewriter rewriter(pairs, text(0, 200), c.strategy);
     for (int piece_number = 0; piece_number < 3; ++piece_number) {
-      const std::string piece = text(40);
-      const auto result = rewriter.rewrite(piece);
-      ASSERT_TRUE(result.has_value());
-      ASSERT_EQ(std::string(*result), apply_in_order(piece, pairs)) << "round " << round;
+      const std::string piece = text(0, 40);
+      const auto result = rewriter.rewrite(piece, limit);
+      const auto expected = apply_in_order_within(piece, pairs, limit);
+      ASSERT_EQ(result.has_value(), expected.has_value()) << "round " << round;
+      if (result) {
+        ASSERT_EQ(std::string(*result), *expected) << "round " << round;
+      }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Substitute, PieceRewriterRandom,
+    ::testing::Values(RandomCase{"InteractingIndexed", "ab\x83\x41", 5, Strategy::kIndexed},
+                      RandomCase{"InteractingDirect", "ab\x83\x41", 5, Strategy::kDirect},
+                      RandomCase{"GroupedIndexed", "abcdefghij\x82\x83", 3, Strategy::kIndexed},
+                      RandomCase{"GroupedDirect", "abcdefghij\x82\x83", 3, Strategy::kDirect},
+                      RandomCase{"GroupedChosen", "abcdefghij\x82\x83", 3, Strategy::kChoose}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PieceRewriter, RefusesAPieceThatOutgrowsTheLimit) {
   const std::string longer(254, 'a');

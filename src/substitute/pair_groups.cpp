@@ -1,0 +1,84 @@
+#include "substitute/pair_groups.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace okikae {
+namespace {
+
+// Byte comparisons allowed for checking one pair against its group before the group is
+// closed; keeps grouping linear in the list whatever the texts hold.
+constexpr std::size_t kCheckBudget = 16 * 1024;
+
+// The set of byte values in some texts.
+class ByteSet {
+ public:
+  void add(std::string_view text) {
+    for (const unsigned char byte : text) bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63);
+  }
+  bool meets(const ByteSet& other) const {
+    for (std::size_t i = 0; i < bits_.size(); ++i)
+      if ((bits_[i] & other.bits_[i]) != 0) return true;
+    return false;
+  }
+
+ private:
+  std::array<std::uint64_t, 4> bits_{};
+};
+
+}  // namespace
+
+bool can_overlap(std::string_view x, std::string_view y) {
+  if (x.empty() || y.empty()) return false;
+  // `y` placed so that it starts `shift` bytes after `x` does (negative: before).
+  const auto x_size = static_cast<std::ptrdiff_t>(x.size());
+  const auto y_size = static_cast<std::ptrdiff_t>(y.size());
+  for (std::ptrdiff_t shift = 1 - y_size; shift < x_size; ++shift) {
+    const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(0, shift);
+    const std::ptrdiff_t end = std::min(x_size, shift + y_size);
+    if (std::memcmp(x.data() + begin, y.data() + (begin - shift),
+                    static_cast<std::size_t>(end - begin)) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool can_interact(const Pair& earlier, const Pair& later) {
+  return earlier.replacement.empty() || can_overlap(earlier.search, later.search) ||
+         can_overlap(earlier.replacement, later.search);
+}
+
+std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_group) {
+  std::vector<PairGroup> groups;
+  std::vector<ByteSet> member_bytes;  // per member of the open group: its texts' bytes
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const Pair& pair = pairs[i];
+    bool joins = !groups.empty() && groups.back().count < max_group;
+    if (joins) {
+      ByteSet search_bytes;
+      search_bytes.add(pair.search);
+      std::size_t cost = 0;
+      const PairGroup& open = groups.back();
+      for (std::uint32_t m = 0; joins && m < open.count; ++m) {
+        // Texts with no byte in common cannot overlap; only the others are compared.
+        if (!member_bytes[m].meets(search_bytes)) continue;
+        const Pair& member = pairs[open.first + m];
+        cost += pair.search.size() * (member.search.size() + member.replacement.size());
+        joins = cost <= kCheckBudget && !can_interact(member, pair);
+      }
+      // A member with an empty replacement interacts with everything after it.
+      joins = joins && !pairs[i - 1].replacement.empty();
+    }
+    if (!joins) {
+      groups.push_back({static_cast<std::uint32_t>(i), 0});
+      member_bytes.clear();
+    }
+    ++groups.back().count;
+    member_bytes.emplace_back().add(pair.search);
+    member_bytes.back().add(pair.replacement);
+  }
+  return groups;
+}
+
+}  // namespace okikae

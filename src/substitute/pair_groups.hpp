@@ -1,0 +1,35 @@
+// Runs of consecutive pairs that cannot see each other's work, so that one pass over a
+// text applies a whole run exactly as applying its pairs one after another would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/pair.hpp"
+
+namespace okikae {
+
+// Whether `x` and `y` can lie over each other in a text: at some offset they share at
+// least one position and agree on every shared byte (one inside the other counts).
+bool can_overlap(std::string_view x, std::string_view y);
+
+// Whether applying `earlier` can change where `later` occurs: its replacement text is empty
+// (deleting joins bytes that were apart), or `later`'s search text can overlap `earlier`'s
+// search or replacement text.
+bool can_interact(const Pair& earlier, const Pair& later);
+
+// A run of pairs [first, first + count) of a list.
+struct PairGroup {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+// Cuts `pairs` into consecutive groups, in order, such that no pair of a group can interact
+// with a later pair of the same group. Groups hold at most `max_group` pairs, and a group
+// is closed early once checking it would cost too much, so the cut takes linear time.
+std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_group = 256);
+
+}  // namespace okikae
