@@ -66,6 +66,12 @@ void check_rewrite(const std::uint8_t* data, std::size_t size) {
                        kInputBlocks[layout % 4], kReferenceBlocks[(layout / 4) % 4],
                        kWriterBuffers[(layout / 16) % 4]};
   if (in.control(5) != 0) c.sink_capacity = in.control(5) * 8u;
+  // The top two layout bits share the pieces out among two threads in small batches.
+  constexpr std::size_t kBatches[] = {1, 100, 1023};
+  if (const unsigned sharing = layout / 64; sharing != 0) {
+    c.threads = 2;
+    c.batch_bytes = kBatches[sharing - 1];
+  }
   fail_on(model::compare_rewrite(c));
 }
 

@@ -1,6 +1,9 @@
 // The heart of a run: every piece of the input through every pair, out to the output.
 #pragma once
 
+#include <cstddef>
+
+#include "common/limits.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 
@@ -14,8 +17,17 @@ enum class RewriteStatus {
   kPieceTooLong,         // a piece would outgrow the limit; the pieces before it are written
 };
 
+// How the work is shared out; the result never depends on it.
+struct RewriteSettings {
+  unsigned threads = 0;                   // threads that rewrite pieces; 0: one per core
+  std::size_t batch_bytes = kBatchBytes;  // input handed to a thread at once
+};
+
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is
-// read once, at the first piece; an empty input never reads it. Flushes `output`.
-RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output);
+// read once, at the first piece; an empty input never reads it. Flushes `output`. An input
+// of more than one batch is rewritten by several threads when the machine has several
+// cores; the output, the status and the bytes written before a failure are the same.
+RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output,
+                           const RewriteSettings& settings = {});
 
 }  // namespace okikae

@@ -19,6 +19,9 @@ inline constexpr std::size_t kMaxRewrittenPiece = std::size_t{64} * 1024 * 1024;
 inline constexpr std::size_t kReadBlock = std::size_t{256} * 1024;
 inline constexpr std::size_t kWriteBlock = std::size_t{256} * 1024;
 
+// Input handed to one thread at a time when several rewrite pieces.
+inline constexpr std::size_t kBatchBytes = std::size_t{256} * 1024;
+
 // Byte values with a meaning of their own in text files.
 inline constexpr char kNewline = '\n';
 inline constexpr char kCarriageReturn = '\r';

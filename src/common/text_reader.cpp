@@ -55,6 +55,14 @@ std::optional<TextLine> TextReader::read_line(std::size_t capacity) {
   return TextLine{std::string_view(raw, length), false};
 }
 
+std::optional<std::string_view> TextReader::read_raw() {
+  fill(1);
+  if (begin_ == end_) return std::nullopt;
+  const std::string_view raw(block_.data() + begin_, end_ - begin_);
+  begin_ = end_;
+  return raw;
+}
+
 bool TextReader::rewind() {
   begin_ = end_ = 0;
   exhausted_ = false;

@@ -30,6 +30,11 @@ class TextReader {
   // until the next call.
   std::optional<TextLine> read_line(std::size_t capacity);
 
+  // The raw bytes of the file from where reading stands, in blocks, up to the end of the
+  // data: line ends not folded, a Ctrl-Z still ending the data; nullopt at the end. Valid
+  // until the next call.
+  std::optional<std::string_view> read_raw();
+
   // The raw bytes read ahead and not yet delivered, line ends unfolded: a sample of what
   // is coming. Valid until the next call.
   std::string_view read_ahead() const {

@@ -1,5 +1,6 @@
 #include "common/text_writer.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace okikae {
@@ -8,16 +9,21 @@ TextWriter::TextWriter(ByteSink& sink, std::size_t buffer_size)
     : sink_(sink), buffer_(buffer_size) {}
 
 void TextWriter::append(std::string_view bytes) {
-  if (failed_) return;
-  if (bytes.size() > buffer_.size() - used_) {
-    if (!flush()) return;
-    if (bytes.size() >= buffer_.size()) {
-      failed_ = !sink_.write(bytes);
-      return;
+  const std::size_t size = buffer_.size();
+  while (!bytes.empty() && !failed_) {
+    if (used_ == 0 && bytes.size() >= size) {
+      // Whole buffers' worth go out directly, as they would through the buffer.
+      const std::size_t whole = bytes.size() - bytes.size() % size;
+      failed_ = !sink_.write(bytes.substr(0, whole));
+      bytes.remove_prefix(whole);
+      continue;
     }
+    const std::size_t taken = std::min(size - used_, bytes.size());
+    std::memcpy(buffer_.data() + used_, bytes.data(), taken);
+    used_ += taken;
+    bytes.remove_prefix(taken);
+    if (used_ == size) flush();
   }
-  std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-  used_ += bytes.size();
 }
 
 void TextWriter::write_line(std::string_view text, bool newline) {
@@ -35,6 +41,19 @@ void TextWriter::write_text(std::string_view bytes) {
     write_line(bytes.substr(at, newline - at), true);
     at = newline + 1;
   }
+}
+
+void TextWriter::write_raw_text(std::string_view raw, bool after_cr) {
+  std::size_t start = 0;  // first byte not yet written
+  for (std::size_t at = raw.find(kNewline); at != std::string_view::npos;
+       at = raw.find(kNewline, at + 1)) {
+    const bool has_cr = at == 0 ? after_cr : raw[at - 1] == kCarriageReturn;
+    if (has_cr) continue;
+    append(raw.substr(start, at - start));
+    append("\r");
+    start = at;
+  }
+  append(raw.substr(start));
 }
 
 bool TextWriter::flush() {

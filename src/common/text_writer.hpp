@@ -11,6 +11,8 @@
 
 namespace okikae {
 
+// Bytes reach the sink in whole buffers, so where writes fall depends only on the bytes
+// written, never on how they were handed in.
 class TextWriter {
  public:
   explicit TextWriter(ByteSink& sink, std::size_t buffer_size = kWriteBlock);
@@ -20,6 +22,11 @@ class TextWriter {
 
   // Writes `bytes`, each newline byte among them as CR LF.
   void write_text(std::string_view bytes);
+
+  // Writes bytes read raw from a text file as reading them line by line and writing the
+  // lines would: a newline byte that no carriage return precedes gains one. `after_cr`
+  // tells whether the raw byte before `raw` was a carriage return.
+  void write_raw_text(std::string_view raw, bool after_cr);
 
   // Hands everything buffered to the sink; false once any write has failed.
   bool flush();

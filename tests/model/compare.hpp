@@ -40,6 +40,8 @@ struct RewriteCase {
   std::size_t reference_block = 4096;  // more than twice 255
   std::size_t writer_buffer = 4096;
   std::size_t sink_capacity = kNever;  // bytes the output accepts in all
+  unsigned threads = 1;                // threads that rewrite batches of pieces
+  std::size_t batch_bytes = 4096;      // input per batch
 };
 std::optional<std::string> compare_rewrite(const RewriteCase& c);
 

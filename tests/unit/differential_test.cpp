@@ -65,6 +65,12 @@ TEST(Differential, RewriteAgreesWithTheModel) {
     model::RewriteCase c{random_source(r, input), random_source(r, random_reference(r)),
                          r.pick(kInputBlocks), r.pick(kReferenceBlocks), r.pick(kWriterBuffers)};
     if (r.chance(10)) c.sink_capacity = r.below(input.size() * 2 + 1);
+    if (r.chance(2)) {
+      // Small batches, so that several threads share even a short input.
+      constexpr std::size_t kBatches[] = {1, 100, 1023, 4096};
+      c.threads = 2 + static_cast<unsigned>(r.below(3));
+      c.batch_bytes = r.pick(kBatches);
+    }
     if (seed == 200) {
       // Runaway growth: three pairs turning "a" into 254 of it outgrow the longest piece.
       // The earlier pieces get no a's, which would only make the case slow.

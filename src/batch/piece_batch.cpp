@@ -1,0 +1,65 @@
+#include "batch/piece_batch.hpp"
+
+#include "common/limits.hpp"
+
+namespace okikae {
+
+bool PieceBatch::fill(TextReader& input, std::size_t bytes, const TextLine* first) {
+  input_.clear();
+  pieces_.clear();
+  output_.clear();
+  done_ = 0;
+  too_long_ = false;
+  failure_ = nullptr;
+  reached_end_ = false;
+  auto add = [this](const TextLine& piece) {
+    pieces_.push_back({input_.size(), piece.text.size(), piece.has_newline});
+    input_.append(piece.text);
+  };
+  if (first != nullptr) add(*first);
+  while (input_.size() < bytes) {
+    const auto piece = input.read_line(kPieceCapacity);
+    if (!piece) {
+      reached_end_ = true;
+      break;
+    }
+    add(*piece);
+  }
+  return !pieces_.empty();
+}
+
+void PieceBatch::rewrite(PieceRewriter& rewriter) noexcept {
+  try {
+    for (; done_ < pieces_.size(); ++done_) {
+      Piece& piece = pieces_[done_];
+      const std::string_view text(input_.data() + piece.at, piece.length);
+      // The limit holds for the whole piece, its newline byte included.
+      const auto result = rewriter.rewrite(text, kMaxRewrittenPiece - (piece.has_newline ? 1 : 0));
+      if (!result) {
+        too_long_ = true;
+        return;
+      }
+      if (result->data() != text.data()) {
+        piece.at = output_.size();
+        piece.length = result->size();
+        piece.rewritten = true;
+        output_.append(*result);
+      }
+    }
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+bool PieceBatch::write(TextWriter& output) const {
+  for (std::size_t i = 0; i < done_; ++i) {
+    const Piece& piece = pieces_[i];
+    const std::string& home = piece.rewritten ? output_ : input_;
+    output.write_line(std::string_view(home.data() + piece.at, piece.length), piece.has_newline);
+    if (output.failed()) return false;
+  }
+  if (failure_) std::rethrow_exception(failure_);
+  return true;
+}
+
+}  // namespace okikae

@@ -1,0 +1,54 @@
+// A batch of consecutive pieces of the input: read together, rewritten together (by one
+// thread), written together, so that threads share out the work and the output keeps its
+// order.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text_reader.hpp"
+#include "common/text_writer.hpp"
+#include "substitute/piece_rewriter.hpp"
+
+namespace okikae {
+
+class PieceBatch {
+ public:
+  // Reads pieces from `input` until about `bytes` are held or the input ends; `first`, when
+  // given, is a piece already read that comes before them. False when no piece was read.
+  bool fill(TextReader& input, std::size_t bytes, const TextLine* first = nullptr);
+
+  // Rewrites the pieces in order, up to the first that would grow too long. Never throws:
+  // a failure (memory running out) is kept and raised again by `write`.
+  void rewrite(PieceRewriter& rewriter) noexcept;
+
+  // Writes the rewritten pieces in order; false when `output` refused a write. Raises the
+  // failure `rewrite` kept.
+  bool write(TextWriter& output) const;
+
+  // True when the input ended while this batch was filled.
+  bool reached_end() const { return reached_end_; }
+
+  // True when a piece would have grown past the limit; the pieces before it are written.
+  bool too_long() const { return too_long_; }
+
+ private:
+  struct Piece {
+    std::size_t at, length;  // in input_, or in output_ once rewritten into it
+    bool has_newline;
+    bool rewritten = false;  // whether the text now lives in output_
+  };
+
+  std::string input_;           // the pieces' texts, one after another
+  std::vector<Piece> pieces_;   // in input order
+  std::string output_;          // texts of the pieces that changed
+  std::size_t done_ = 0;        // pieces rewritten
+  bool too_long_ = false;       // pieces_[done_] would grow too long
+  bool reached_end_ = false;    // the input had no more pieces
+  std::exception_ptr failure_;  // what stopped `rewrite`, if anything did
+};
+
+}  // namespace okikae
