@@ -94,15 +94,14 @@ bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
 
 }  // namespace
 
-PairIndex::PairIndex(std::span<const Pair> pairs, std::span<const std::uint32_t> unit_of,
-                     std::string_view sample) {
+PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
   bool choice_of_two = false, choice_of_four = false;
   for (const Pair& pair : pairs) {
     choice_of_two = choice_of_two || pair.search.size() == 3;
     choice_of_four = choice_of_four || pair.search.size() > 4;
   }
   const KeyCounts counts(sample, choice_of_two, choice_of_four);
-  // (width, filter slot, key, unit): sorted, this lists the groups in table order.
+  // (width, filter slot, key, pair): sorted, this lists the groups in table order.
   using Filed = std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t>;
   std::vector<Filed> filed;
   filed.reserve(pairs.size());
@@ -112,10 +111,10 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::span<const std::uint32_t>
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::uint32_t key =
         load_key(bytes + counts.key_offset(bytes, search.size()), width_index);
-    filed.emplace_back(width_index, filter_slot(key, width_index), key, unit_of[i]);
+    filed.emplace_back(width_index, filter_slot(key, width_index), key,
+                       static_cast<std::uint32_t>(i));
   }
   std::sort(filed.begin(), filed.end());
-  filed.erase(std::unique(filed.begin(), filed.end()), filed.end());
 
   for (std::size_t w = 0; w < kWidths; ++w) {
     KeyTable& table = tables_[w];
@@ -126,12 +125,12 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::span<const std::uint32_t>
       table.slot_start.assign(kFilterBits + 1, 0);
   }
   for (std::size_t i = 0; i < filed.size(); ++i) {
-    const auto [width_index, slot, key, unit] = filed[i];
+    const auto [width_index, slot, key, pair] = filed[i];
     const bool new_key =
         i == 0 || std::get<0>(filed[i - 1]) != width_index || std::get<2>(filed[i - 1]) != key;
     if (new_key) {
       const auto group = static_cast<std::uint32_t>(groups_.size());
-      groups_.push_back({key, static_cast<std::uint32_t>(unit_ids_.size()), 0});
+      groups_.push_back({key, static_cast<std::uint32_t>(pair_ids_.size()), 0});
       KeyTable& table = tables_[width_index];
       table.empty = false;
       table.filter[slot >> 6] |= std::uint64_t{1} << (slot & 63);
@@ -143,7 +142,7 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::span<const std::uint32_t>
       }
     }
     ++groups_.back().count;
-    unit_ids_.push_back(unit);
+    pair_ids_.push_back(pair);
   }
   // Counts per slot become offsets; wide_ is already in slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
@@ -165,6 +164,10 @@ const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::u
   const std::uint32_t slot = filter_slot<4>(key);
   const auto begin = wide_.begin() + table.slot_start[slot];
   const auto end = wide_.begin() + table.slot_start[slot + 1];
+  if (end - begin == 1) {
+    ++work;
+    return groups_[*begin].key == key ? &groups_[*begin] : nullptr;
+  }
   // Binary search: its step count is the log of the keys sharing the slot.
   std::size_t steps = 1;
   for (auto count = end - begin; count > 1; count >>= 1) ++steps;
@@ -175,8 +178,8 @@ const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::u
   return found != end && groups_[*found].key == key ? &groups_[*found] : nullptr;
 }
 
-PairIndex::Scan::Scan(const PairIndex& index, std::size_t unit_count)
-    : index_(index), group_seen_(index.groups_.size(), 0), queued_(unit_count, 0) {}
+PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
+    : index_(index), group_seen_(index.groups_.size(), 0), queued_(pair_count, 0) {}
 
 void PairIndex::Scan::begin_piece() {
   queue_.clear();
@@ -222,11 +225,11 @@ void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t first) {
   work_ += last + 1;
   for (std::size_t i = 0; i <= last; ++i) {
     const std::uint32_t key = load_key<Width>(bytes + i);
-    if (has_bit(table.filter, filter_slot<Width>(key))) queue_units_of_key(width_index, key, first);
+    if (has_bit(table.filter, filter_slot<Width>(key))) queue_pairs_of_key(width_index, key, first);
   }
 }
 
-void PairIndex::Scan::queue_units_of_key(std::size_t width_index, std::uint32_t key,
+void PairIndex::Scan::queue_pairs_of_key(std::size_t width_index, std::uint32_t key,
                                          std::uint32_t first) {
   const KeyGroup* group = index_.find_group(width_index, key, work_);
   if (group == nullptr) return;
@@ -234,10 +237,10 @@ void PairIndex::Scan::queue_units_of_key(std::size_t width_index, std::uint32_t 
   if (seen == generation_) return;
   seen = generation_;
   for (std::uint32_t i = group->first; i < group->first + group->count; ++i) {
-    const std::uint32_t unit = index_.unit_ids_[i];
-    if (unit < first || queued_[unit] == generation_) continue;
-    queued_[unit] = generation_;
-    queue_.push_back(unit);
+    const std::uint32_t pair = index_.pair_ids_[i];
+    if (pair < first || queued_[pair] == generation_) continue;
+    queued_[pair] = generation_;
+    queue_.push_back(pair);
     std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
     ++work_;
   }
@@ -246,9 +249,14 @@ void PairIndex::Scan::queue_units_of_key(std::size_t width_index, std::uint32_t 
 std::optional<std::uint32_t> PairIndex::Scan::next() {
   if (queue_.empty()) return std::nullopt;
   std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
-  const std::uint32_t unit = queue_.back();
+  const std::uint32_t pair = queue_.back();
   queue_.pop_back();
-  return unit;
+  return pair;
+}
+
+std::optional<std::uint32_t> PairIndex::Scan::peek() const {
+  if (queue_.empty()) return std::nullopt;
+  return queue_.front();
 }
 
 }  // namespace okikae

@@ -1,10 +1,9 @@
-// Tells, for a piece of text, which units (runs of consecutive pairs applied together)
-// could occur in it, so that a unit none of whose search texts can occur costs nothing.
-// Every pair is filed under one key, a run of bytes of its search text: the byte of a
-// 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of a longer one, chosen where
-// they are rarest in a sample of the text. Scanning a text for keys queues the units filed
-// under the keys it holds. The index itself never changes once built, so several threads
-// can scan with it, each with a `Scan` of its own.
+// Tells, for a piece of text, which pairs could occur in it, so that a pair whose search
+// text cannot occur costs nothing. Every pair is filed under one key, a run of bytes of its
+// search text: the byte of a 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of
+// a longer one, chosen where they are rarest in a sample of the text. Scanning a text for
+// keys queues the pairs filed under the keys it holds. The index itself never changes once built,
+// so several threads can scan with it, each with a `Scan` of its own.
 #pragma once
 
 #include <array>
@@ -21,10 +20,9 @@ namespace okikae {
 
 class PairIndex {
  public:
-  // Files each of `pairs` (non-empty search texts) for the unit `unit_of[i]`; units are
-  // numbered from 0 in list order. `sample` only steers which bytes become the keys.
-  PairIndex(std::span<const Pair> pairs, std::span<const std::uint32_t> unit_of,
-            std::string_view sample);
+  // Files every pair of `pairs` (non-empty search texts), numbered from 0 in list order.
+  // `sample` only steers which bytes become the keys.
+  PairIndex(std::span<const Pair> pairs, std::string_view sample);
 
   // Key bytes looked at per text byte by a full scan: how many key widths are in use.
   std::size_t widths_in_use() const;
@@ -32,13 +30,13 @@ class PairIndex {
   // The state of scanning one piece after another; one per thread.
   class Scan {
    public:
-    Scan(const PairIndex& index, std::size_t unit_count);
+    Scan(const PairIndex& index, std::size_t pair_count);
 
     // Starts a new piece: no key seen, nothing queued, no work counted.
     void begin_piece();
 
-    // Queues each unit numbered `first` or later that is filed under a key occurring in
-    // `text` and not met before in this piece. Later units under a key met before were
+    // Queues each pair numbered `first` or later that is filed under a key occurring in
+    // `text` and not met before in this piece. Later pairs under a key met before were
     // queued when it was first met, so a text can be scanned again after every change.
     void scan(std::string_view text, std::uint32_t first);
 
@@ -47,10 +45,12 @@ class PairIndex {
     void scan_around(std::string_view text, std::size_t at, std::size_t length,
                      std::uint32_t first);
 
-    // The lowest-numbered queued unit, taken off the queue; nullopt when none is queued.
+    // The lowest-numbered queued pair, taken off the queue; nullopt when none is queued.
     std::optional<std::uint32_t> next();
+    // The lowest-numbered queued pair, left on the queue; nullopt when none is queued.
+    std::optional<std::uint32_t> peek() const;
 
-    // Steps taken in this piece: text bytes looked at, table entries probed, units queued.
+    // Steps taken in this piece: text bytes looked at, table entries probed, pairs queued.
     std::size_t work() const { return work_; }
 
    private:
@@ -59,12 +59,12 @@ class PairIndex {
     template <std::size_t Width>
     void scan_window(std::string_view text, std::size_t at, std::size_t length,
                      std::uint32_t first);
-    void queue_units_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t first);
+    void queue_pairs_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t first);
 
     const PairIndex& index_;
     std::vector<std::uint32_t> group_seen_;  // per key group: equals generation_ once met
-    std::vector<std::uint32_t> queued_;      // per unit: equals generation_ once queued
-    std::vector<std::uint32_t> queue_;       // min-heap of queued unit numbers
+    std::vector<std::uint32_t> queued_;      // per pair: equals generation_ once queued
+    std::vector<std::uint32_t> queue_;       // min-heap of queued pair numbers
     std::uint32_t generation_ = 0;           // counts pieces; never 0 once a piece has begun
     std::size_t work_ = 0;                   // steps taken in this piece
   };
@@ -73,7 +73,7 @@ class PairIndex {
   static constexpr std::size_t kWidths = 3;            // keys of 1, 2 and 4 bytes
   static constexpr std::size_t kFilterBits = 1 << 16;  // slots per key width
 
-  // The units filed under one key: unit_ids_[first, first + count), ascending, distinct.
+  // The pairs filed under one key: pair_ids_[first, first + count), ascending.
   struct KeyGroup {
     std::uint32_t key;
     std::uint32_t first;
@@ -97,7 +97,7 @@ class PairIndex {
   std::array<KeyTable, kWidths> tables_;
   std::vector<KeyGroup> groups_;
   std::vector<std::uint32_t> wide_;      // group indices of 4-byte keys, by slot then key
-  std::vector<std::uint32_t> unit_ids_;  // unit numbers, grouped by key
+  std::vector<std::uint32_t> pair_ids_;  // pair numbers, grouped by key
 };
 
 }  // namespace okikae

@@ -20,6 +20,9 @@ constexpr double kPairScanCost = 1;
 constexpr double kGroupScanCost = 3;
 constexpr double kKeyWidthCost = 3;
 
+// Queued pairs of one unit from which its one pass is cheaper than applying them one by one.
+constexpr std::size_t kGroupPassFrom = 4;
+
 // Lines of the sample looked at to tell a dense list.
 constexpr std::size_t kSampleLines = 256;
 
@@ -33,25 +36,25 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strat
   for (Pair& pair : pairs)
     if (!pair.search.empty() && pair.search != pair.replacement) pairs_.push_back(std::move(pair));
   units_ = group_pairs(pairs_);
-  std::unordered_map<std::string_view, std::uint32_t> search_numbers;
-  std::vector<std::uint32_t> unit_of(pairs_.size());
+  unit_of_.resize(pairs_.size());
   for (std::uint32_t u = 0; u < units_.size(); ++u) {
     const PairGroup& unit = units_[u];
-    std::fill_n(unit_of.begin() + unit.first, unit.count, u);
+    std::fill_n(unit_of_.begin() + unit.first, unit.count, u);
     if (unit.count > 1) {
       replacer_of_.push_back(static_cast<std::uint32_t>(replacers_.size()));
       replacers_.emplace_back(std::span<const Pair>(pairs_).subspan(unit.first, unit.count));
-      search_id_.push_back(0);
     } else {
       replacer_of_.push_back(kNoReplacer);
-      const auto [it, added] = search_numbers.try_emplace(
-          pairs_[unit.first].search, static_cast<std::uint32_t>(search_numbers.size()));
-      search_id_.push_back(it->second);
     }
+  }
+  std::unordered_map<std::string_view, std::uint32_t> search_numbers;
+  for (const Pair& pair : pairs_) {
+    const auto next = static_cast<std::uint32_t>(search_numbers.size());
+    search_id_.push_back(search_numbers.try_emplace(pair.search, next).first->second);
   }
   search_ids_ = search_numbers.size();
   if (strategy == Strategy::kDirect || units_.empty()) return;
-  index_.emplace(pairs_, unit_of, sample);
+  index_.emplace(pairs_, sample);
   if (strategy == Strategy::kChoose && dense_in(sample)) index_.reset();
 }
 
@@ -59,13 +62,18 @@ bool RewritePlan::dense_in(std::string_view sample) const {
   // Direct costs every unit's scan on every piece; indexed costs the key scan and the
   // scans of the units it queues. Measured by how often the sample's lines queue each unit.
   std::vector<std::size_t> hits(units_.size(), 0);
-  PairIndex::Scan scan(*index_, units_.size());
+  std::vector<std::size_t> hit_in(units_.size(), SIZE_MAX);  // the line that last hit a unit
+  PairIndex::Scan scan(*index_, pairs_.size());
   std::size_t lines = 0;
   while (!sample.empty() && lines < kSampleLines) {
     const std::size_t end = std::min(sample.find('\n'), sample.size());
     scan.begin_piece();
     scan.scan(sample.substr(0, end), 0);
-    while (const auto unit = scan.next()) ++hits[*unit];
+    while (const auto pair = scan.next()) {
+      const std::uint32_t unit = unit_of_[*pair];
+      if (hit_in[unit] != lines) ++hits[unit];
+      hit_in[unit] = lines;
+    }
     sample.remove_prefix(std::min(end + 1, sample.size()));
     ++lines;
   }
@@ -86,7 +94,7 @@ void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t lengt
 }
 
 PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan) : plan_(std::move(plan)) {
-  if (plan_->index_) scan_.emplace(*plan_->index_, plan_->units_.size());
+  if (plan_->index_) scan_.emplace(*plan_->index_, plan_->pairs_.size());
   absent_since_.assign(plan_->search_ids_, 0);
   changes_.list.reserve(Changes::kMaxTracked);
 }
@@ -98,11 +106,7 @@ std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, s
   if (plan_->changes_nothing()) return piece;
   give_back_if_large(front_);
   give_back_if_large(back_);
-  if (++version_ == 0) {
-    // After 2^32 texts the marks start over.
-    std::fill(absent_since_.begin(), absent_since_.end(), 0);
-    version_ = 1;
-  }
+  next_version();  // a new text: nothing is known absent from it yet
   const bool fits = scan_ ? apply_indexed(piece, limit) : apply_directly(0, piece, limit);
   if (!fits) return std::nullopt;
   return piece;
@@ -111,26 +115,38 @@ std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, s
 ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, std::size_t limit,
                                    ReplacementObserver* observer) {
   const RewritePlan& plan = *plan_;
-  ReplaceResult result;
-  if (const std::uint32_t replacer = plan.replacer_of_[unit]; replacer != kNoReplacer) {
-    result = plan.replacers_[replacer].replace(piece, back_, limit, observer);
-  } else {
-    // A search text already looked for in this very text is not looked for again.
-    std::uint32_t& absent_since = absent_since_[plan.search_id_[unit]];
-    if (absent_since == version_) return ReplaceResult::kUnchanged;
-    const Pair& pair = plan.pairs_[plan.units_[unit].first];
-    result = replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
-    if (result == ReplaceResult::kUnchanged) absent_since = version_;
-  }
-  if (result == ReplaceResult::kReplaced) {
-    std::swap(front_, back_);
-    piece = front_;
-    if (++version_ == 0) {
-      std::fill(absent_since_.begin(), absent_since_.end(), 0);
-      version_ = 1;
-    }
-  }
+  const std::uint32_t replacer = plan.replacer_of_[unit];
+  if (replacer == kNoReplacer) return apply_pair(plan.units_[unit].first, piece, limit, observer);
+  const ReplaceResult result = plan.replacers_[replacer].replace(piece, back_, limit, observer);
+  if (result == ReplaceResult::kReplaced) changed_to(piece);
   return result;
+}
+
+ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& piece,
+                                        std::size_t limit, ReplacementObserver* observer) {
+  // A search text already looked for in this very text is not looked for again.
+  std::uint32_t& absent_since = absent_since_[plan_->search_id_[number]];
+  if (absent_since == version_) return ReplaceResult::kUnchanged;
+  const Pair& pair = plan_->pairs_[number];
+  const ReplaceResult result =
+      replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
+  if (result == ReplaceResult::kUnchanged) absent_since = version_;
+  if (result == ReplaceResult::kReplaced) changed_to(piece);
+  return result;
+}
+
+void PieceRewriter::changed_to(std::string_view& piece) {
+  std::swap(front_, back_);
+  piece = front_;
+  next_version();
+}
+
+void PieceRewriter::next_version() {
+  if (++version_ == 0) {
+    // After 2^32 texts the marks start over.
+    std::fill(absent_since_.begin(), absent_since_.end(), 0);
+    version_ = 1;
+  }
 }
 
 bool PieceRewriter::apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit) {
@@ -140,32 +156,47 @@ bool PieceRewriter::apply_directly(std::uint32_t from, std::string_view& piece, 
 }
 
 bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
-  const std::size_t units = plan_->units_.size();
-  // Only units filed under a key the piece holds can match. A change can bring in keys for
-  // later units only where it put its text, so only there is the piece scanned again.
+  const RewritePlan& plan = *plan_;
+  const std::size_t units = plan.units_.size();
+  // Only pairs filed under a key the piece holds can match. A change can bring in keys for
+  // later pairs only where it put its text, so only there is the piece scanned again.
   scan_->begin_piece();
   scan_->scan(piece, 0);
-  while (const auto unit = scan_->next()) {
+  while (const auto pair = scan_->next()) {
+    const std::uint32_t unit = plan.unit_of_[*pair];
     // The index's own steps are kept within a fraction of what scanning every unit costs.
-    if (scan_->work() > units * (piece.size() + 64) / 2) return apply_directly(*unit, piece, limit);
-    changes_.list.clear();
-    changes_.overflowed = false;
-    switch (apply(*unit, piece, limit, &changes_)) {
-      case ReplaceResult::kUnchanged:
-        break;
-      case ReplaceResult::kReplaced:
-        if (changes_.overflowed) {
-          scan_->scan(piece, *unit + 1);
-        } else {
-          for (const auto& change : changes_.list)
-            scan_->scan_around(piece, change.at, change.length, *unit + 1);
-        }
-        break;
-      case ReplaceResult::kTooLong:
-        return false;
+    if (scan_->work() > units * (piece.size() + 64) / 2) return apply_directly(unit, piece, limit);
+    // The other queued pairs of the same unit come next in the queue. Its pairs cannot
+    // see each other's work, so the text is scanned again only for the units after it.
+    members_.assign(1, *pair);
+    for (auto other = scan_->peek(); other && plan.unit_of_[*other] == unit; other = scan_->peek())
+      members_.push_back(*scan_->next());
+    const std::uint32_t after = plan.units_[unit].first + plan.units_[unit].count;
+    if (members_.size() >= kGroupPassFrom) {
+      if (!apply_and_rescan(unit, true, piece, limit, after)) return false;
+    } else {
+      for (const std::uint32_t member : members_)
+        if (!apply_and_rescan(member, false, piece, limit, after)) return false;
     }
   }
   return true;
+}
+
+bool PieceRewriter::apply_and_rescan(std::uint32_t number, bool whole_unit, std::string_view& piece,
+                                     std::size_t limit, std::uint32_t rescan_from) {
+  changes_.list.clear();
+  changes_.overflowed = false;
+  const ReplaceResult result = whole_unit ? apply(number, piece, limit, &changes_)
+                                          : apply_pair(number, piece, limit, &changes_);
+  if (result == ReplaceResult::kReplaced) {
+    if (changes_.overflowed) {
+      scan_->scan(piece, rescan_from);
+    } else {
+      for (const auto& change : changes_.list)
+        scan_->scan_around(piece, change.at, change.length, rescan_from);
+    }
+  }
+  return result != ReplaceResult::kTooLong;
 }
 
 }  // namespace okikae

@@ -6,8 +6,10 @@
 // in list order in one of two ways:
 //   - direct: every unit scans the piece. Chosen when a sample of the input shows that the
 //     units occur in most pieces anyway (dense lists such as character normalisations).
-//   - indexed: a key scan of the piece (pair_index.hpp) queues only the units that can
+//   - indexed: a key scan of the piece (pair_index.hpp) queues only the pairs that can
 //     occur, and after a change only the bytes around the inserted text are scanned again.
+//     A unit runs its one pass when several of its pairs are queued; fewer are applied
+//     one by one.
 //
 // Bound. The straightforward way applies every pair to the whole piece, so a piece costs
 // it at least one step per pair and per byte. Here the indexed way counts its own steps
@@ -58,7 +60,8 @@ class RewritePlan {
   std::vector<PairGroup> units_;            // runs of pairs_, in order
   std::vector<GroupReplacer> replacers_;    // one per unit of two or more pairs
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
-  std::vector<std::uint32_t> search_id_;    // per unit of one pair: one number per search text
+  std::vector<std::uint32_t> unit_of_;      // per pair: the unit it belongs to
+  std::vector<std::uint32_t> search_id_;    // per pair: one number per distinct search text
   std::size_t search_ids_ = 0;              // distinct search texts numbered
   std::optional<PairIndex> index_;          // absent when every unit scans every piece
 };
@@ -92,15 +95,27 @@ class PieceRewriter {
   // Applies unit `unit` to `piece` (moved to the rewriter's buffers when it changes).
   ReplaceResult apply(std::uint32_t unit, std::string_view& piece, std::size_t limit,
                       ReplacementObserver* observer);
+  // Applies the single pair `pair` to `piece`, likewise.
+  ReplaceResult apply_pair(std::uint32_t pair, std::string_view& piece, std::size_t limit,
+                           ReplacementObserver* observer);
+  // Takes the rewriter's new text as `piece`, after a change.
+  void changed_to(std::string_view& piece);
+  // Starts a new text version: no search text is known absent from it.
+  void next_version();
   // Applies units [from, end) to `piece` one after another, with no index.
   bool apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit);
   bool apply_indexed(std::string_view& piece, std::size_t limit);
+  // Applies unit `number` (`whole_unit`) or pair `number`, then queues the pairs from
+  // `rescan_from` on whose keys the change brought in; false when the piece grew too long.
+  bool apply_and_rescan(std::uint32_t number, bool whole_unit, std::string_view& piece,
+                        std::size_t limit, std::uint32_t rescan_from);
 
   std::shared_ptr<const RewritePlan> plan_;
   std::optional<PairIndex::Scan> scan_;      // with the plan's index
   std::vector<std::uint32_t> absent_since_;  // per search id: text version it was not found in
   std::uint32_t version_ = 0;                // counts texts: each piece and each change
   std::string front_, back_;                 // alternate homes of a piece being rewritten
+  std::vector<std::uint32_t> members_;       // queued pairs of the unit being applied
   Changes changes_;
 };
 
