@@ -39,7 +39,11 @@ GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) 
       longer.emplace_back(prefix_of(bytes), static_cast<std::uint16_t>(m));
     }
   }
-  std::sort(longer.begin(), longer.end());
+  // By prefix, then by search text, so that a run can be searched by halving.
+  std::sort(longer.begin(), longer.end(), [&members](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return std::string_view(members[a.second].search) < std::string_view(members[b.second].search);
+  });
   for (const auto& [prefix, member] : longer) {
     if (prefixes_.empty() || prefixes_.back().prefix != prefix) {
       const auto at = static_cast<std::uint32_t>(by_prefix_.size());
@@ -64,11 +68,16 @@ std::uint16_t GroupReplacer::match_at(std::string_view text, std::size_t at) con
       std::lower_bound(prefixes_.begin(), prefixes_.end(), prefix,
                        [](const PrefixRun& r, std::uint16_t p) { return r.prefix < p; });
   if (run == prefixes_.end() || run->prefix != prefix) return kNone;
-  for (std::uint32_t i = run->begin; i < run->end; ++i) {
-    const std::string& search = members_[by_prefix_[i]].search;
-    if (search.size() <= left && std::memcmp(bytes + 2, search.data() + 2, search.size() - 2) == 0)
-      return by_prefix_[i];
-  }
+  // No search text of a group begins another (the two would overlap), so at most one is a
+  // prefix of the rest of the text: the last one not after it in byte order, if any.
+  const std::string_view rest = text.substr(at);
+  const auto begin = by_prefix_.begin() + run->begin;
+  const auto end = by_prefix_.begin() + run->end;
+  const auto after =
+      std::upper_bound(begin, end, rest, [this](std::string_view r, std::uint16_t m) {
+        return r < std::string_view(members_[m].search);
+      });
+  if (after != begin && rest.starts_with(members_[*(after - 1)].search)) return *(after - 1);
   return kNone;
 }
 

@@ -9,6 +9,10 @@ namespace okikae {
 namespace {
 
 constexpr std::uint32_t kNoReplacer = UINT32_MAX;
+constexpr std::uint32_t kNoUnit = UINT32_MAX;
+
+// Cost of scanning one text byte for keys of one width, in steps of a direct scan.
+constexpr std::size_t kKeyByteCost = 4;
 
 // Rewriting buffers larger than this are given back between pieces, so that one runaway
 // piece does not keep its memory for the rest of the run.
@@ -162,6 +166,7 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   // later pairs only where it put its text, so only there is the piece scanned again.
   scan_->begin_piece();
   scan_->scan(piece, 0);
+  direct_from_ = kNoUnit;
   while (const auto pair = scan_->next()) {
     const std::uint32_t unit = plan.unit_of_[*pair];
     // The index's own steps are kept within a fraction of what scanning every unit costs.
@@ -171,32 +176,48 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
     members_.assign(1, *pair);
     for (auto other = scan_->peek(); other && plan.unit_of_[*other] == unit; other = scan_->peek())
       members_.push_back(*scan_->next());
-    const std::uint32_t after = plan.units_[unit].first + plan.units_[unit].count;
     if (members_.size() >= kGroupPassFrom) {
-      if (!apply_and_rescan(unit, true, piece, limit, after)) return false;
+      if (!apply_and_rescan(unit, true, piece, limit)) return false;
     } else {
       for (const std::uint32_t member : members_)
-        if (!apply_and_rescan(member, false, piece, limit, after)) return false;
+        if (!apply_and_rescan(member, false, piece, limit)) return false;
     }
+    if (direct_from_ != kNoUnit) return apply_directly(direct_from_, piece, limit);
   }
   return true;
 }
 
 bool PieceRewriter::apply_and_rescan(std::uint32_t number, bool whole_unit, std::string_view& piece,
-                                     std::size_t limit, std::uint32_t rescan_from) {
+                                     std::size_t limit) {
   changes_.list.clear();
   changes_.overflowed = false;
+  const RewritePlan& plan = *plan_;
+  const std::uint32_t unit = whole_unit ? number : plan.unit_of_[number];
   const ReplaceResult result = whole_unit ? apply(number, piece, limit, &changes_)
                                           : apply_pair(number, piece, limit, &changes_);
-  if (result == ReplaceResult::kReplaced) {
-    if (changes_.overflowed) {
-      scan_->scan(piece, rescan_from);
-    } else {
-      for (const auto& change : changes_.list)
-        scan_->scan_around(piece, change.at, change.length, rescan_from);
-    }
+  if (result != ReplaceResult::kReplaced || direct_from_ != kNoUnit)
+    return result != ReplaceResult::kTooLong;
+  const std::size_t units_left = plan.units_.size() - unit - 1;
+  if (units_left == 0) return true;
+  // Scanning the new text for keys pays only while it costs less than applying every unit
+  // left directly; past that, the units left are applied directly.
+  std::size_t rescan = piece.size();
+  if (!changes_.overflowed) {
+    rescan = 0;
+    for (const auto& change : changes_.list) rescan += change.length + 3;
   }
-  return result != ReplaceResult::kTooLong;
+  if (rescan * plan.index_->widths_in_use() * kKeyByteCost >= units_left * piece.size()) {
+    direct_from_ = unit + 1;
+    return true;
+  }
+  const std::uint32_t rescan_from = plan.units_[unit].first + plan.units_[unit].count;
+  if (changes_.overflowed) {
+    scan_->scan(piece, rescan_from);
+  } else {
+    for (const auto& change : changes_.list)
+      scan_->scan_around(piece, change.at, change.length, rescan_from);
+  }
+  return true;
 }
 
 }  // namespace okikae

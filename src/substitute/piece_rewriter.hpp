@@ -105,10 +105,11 @@ class PieceRewriter {
   // Applies units [from, end) to `piece` one after another, with no index.
   bool apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit);
   bool apply_indexed(std::string_view& piece, std::size_t limit);
-  // Applies unit `number` (`whole_unit`) or pair `number`, then queues the pairs from
-  // `rescan_from` on whose keys the change brought in; false when the piece grew too long.
+  // Applies unit `number` (`whole_unit`) or pair `number`, then queues the pairs of later
+  // units whose keys the change brought in, or sets direct_from_ when applying every later
+  // unit costs less; false when the piece grew too long.
   bool apply_and_rescan(std::uint32_t number, bool whole_unit, std::string_view& piece,
-                        std::size_t limit, std::uint32_t rescan_from);
+                        std::size_t limit);
 
   std::shared_ptr<const RewritePlan> plan_;
   std::optional<PairIndex::Scan> scan_;      // with the plan's index
@@ -116,6 +117,7 @@ class PieceRewriter {
   std::uint32_t version_ = 0;                // counts texts: each piece and each change
   std::string front_, back_;                 // alternate homes of a piece being rewritten
   std::vector<std::uint32_t> members_;       // queued pairs of the unit being applied
+  std::uint32_t direct_from_ = 0;            // unit from which the piece goes on directly, if any
   Changes changes_;
 };
 
