@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target okikae
+cmake --preset release >/dev/null
+cmake --build --preset release --target okikae
 cd examples
 ../build/okikae && echo "--- examples/output.txt:" && cat output.txt
