@@ -14,8 +14,8 @@
 namespace okikae::model {
 namespace {
 
-using okikae::testing::MemorySink;
-using okikae::testing::MemorySource;
+using okikae::test_support::MemorySink;
+using okikae::test_support::MemorySource;
 
 // Bytes shown so that a report can be read: printable ASCII as it is, the rest as \xNN.
 std::string shown(std::string_view bytes) {

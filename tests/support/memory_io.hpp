@@ -11,7 +11,7 @@
 
 #include "common/byte_io.hpp"
 
-namespace okikae::testing {
+namespace okikae::test_support {
 
 class MemorySource final : public ByteSource {
  public:
@@ -67,4 +67,4 @@ class MemorySink final : public ByteSink {
   std::string data_;
 };
 
-}  // namespace okikae::testing
+}  // namespace okikae::test_support

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace okikae {
 namespace {
 
@@ -35,6 +37,7 @@ struct ChainCase {
   std::vector<Pair> pairs;
   std::string expected;
 };
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 class PieceRewriterCases : public ::testing::TestWithParam<ChainCase> {};
 
@@ -65,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", "ab"}, {"ba", "X"}},
                   std::string("a").append(4999, 'X').append("b")},
         ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(PieceRewriter, AgreesWithPairsAppliedInOrderOnRandomCases) {
   std::mt19937 random(20261213);

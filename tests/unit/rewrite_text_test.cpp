@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "support/case_name.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae {
 namespace {
 
 using namespace std::string_literals;
-using testing::MemorySink;
-using testing::MemorySource;
+using test_support::MemorySink;
+using test_support::MemorySource;
 
 struct Outcome {
   RewriteStatus status;
@@ -36,6 +37,7 @@ struct RunCase {
   const char* name;
   std::string input, reference, expected;
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class RewriteCases : public ::testing::TestWithParam<RunCase> {};
 
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(1023, '-') + "X\r\n"},
         RunCase{"GrowthPastAPieceIsKept", std::string(1000, 'a') + "\n", "a\nbbb\n",
                 std::string(3000, 'b') + "\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(RewriteText, EmptyInputNeverReadsTheReference) {
   MemorySource input(""), reference("a\nb\n");

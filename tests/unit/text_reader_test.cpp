@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae {
 namespace {
 
-using testing::MemorySource;
+using test_support::MemorySource;
 using Lines = std::vector<std::pair<std::string, bool>>;
 
 // Every line `reader` delivers with `capacity`, up to the end.
@@ -29,6 +30,7 @@ struct ReaderCase {
   std::size_t capacity;
   Lines expected;
 };
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 class TextReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"abc", false}, {"", true}, {"d", false}}},
         ReaderCase{
             "LastLineCutWithoutEmptyRest", "abcdef", {}, 3, {{"abc", false}, {"def", false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(TextReader, RewindClearsTheEndState) {
   MemorySource source(
