@@ -22,9 +22,9 @@ class File final : public ByteSource, public ByteSink {
  public:
   // An existing file that is not a directory, opened for reading; nullopt when `name`
   // names none or it cannot be read (a zero byte in `name` names no file).
-  static std::optional<File> open_for_reading(std::string_view name);
+  [[nodiscard]] static std::optional<File> open_for_reading(std::string_view name);
   // `name` created, or emptied when it exists, and opened for writing; nullopt on failure.
-  static std::optional<File> open_for_writing(std::string_view name);
+  [[nodiscard]] static std::optional<File> open_for_writing(std::string_view name);
   // The process's standard input and output; never closed by this object.
   static File standard_input();
   static File standard_output();

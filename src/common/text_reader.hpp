@@ -21,14 +21,15 @@ struct TextLine {
 class TextReader {
  public:
   // `block_size` is how many bytes are asked of `source` at once; it must exceed twice
-  // the largest capacity ever passed to `read_line`.
+  // the largest capacity ever passed to `read_line`, which refuses any larger capacity.
   explicit TextReader(ByteSource& source, std::size_t block_size = kReadBlock);
 
   // The next line of at most `capacity` delivered bytes (a line end counts one byte),
   // ending after the first newline byte; nullopt at the end of the data, which a failed
   // read also is (every byte read before it is still delivered). The view stays valid
-  // until the next call.
-  std::optional<TextLine> read_line(std::size_t capacity);
+  // until the next call. Throws std::invalid_argument, reading nothing, when twice
+  // `capacity` is not less than the block size.
+  [[nodiscard]] std::optional<TextLine> read_line(std::size_t capacity);
 
   // The raw bytes read ahead and not yet delivered, line ends unfolded: a sample of what
   // is coming. Valid until the next call.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +120,18 @@ TEST(TextReader, ReadsNoFurtherAfterCtrlZ) {
   TextReader reader(source, 16);
   EXPECT_EQ(read_all(reader, 7), (Lines{{"a", false}}));
   EXPECT_EQ(source.reads(), 1u);
+}
+
+TEST(TextReader, RefusesALineCapacityItsBlockCannotHold) {
+  MemorySource source("abcdefgh\n");
+  // A block must exceed twice the capacity: 16 bytes hold lines of 7, not of 8.
+  TextReader reader(source, 16);
+  EXPECT_THROW(static_cast<void>(reader.read_line(8)), std::invalid_argument);
+  EXPECT_EQ(source.reads(), 0u);
+  EXPECT_EQ(read_all(reader, 7), (Lines{{"abcdefg", false}, {"h", true}}));
+  // A block smaller than one line would end the data there, the rest of it unread.
+  TextReader too_small(source, 4);
+  EXPECT_THROW(static_cast<void>(too_small.read_line(7)), std::invalid_argument);
 }
 
 }  // namespace
