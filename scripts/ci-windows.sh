@@ -68,4 +68,3 @@ rm -rf "$unpacked" && python3 -m zipfile -e "$zip_file" "$unpacked"
 cmp examples/reference.r "$unpacked/$top/examples/reference.r"
 check_exe "$unpacked/$top/okikae.exe" i686-w64-mingw32 pei-i386 010b
 echo "$zip_file:"; sed 's/^/  /' <<<"$listing"
-
