@@ -386,6 +386,12 @@ def _piece_boundaries_line():
 LONG_LINE, LONG_LINE_OUT = _piece_boundaries_line()
 BLOCK_CRS = crs_at([511, 1023, 4095, 8191, 16383, 65535, 65540, 262143, 1048575])
 GROW_TO_64MIB = pairs(b"a", b"a" * 128, b"a", b"a" * 128, b"a", b"a" * 128, b"a", b"a" * 8)
+# Besides: b grows 254 * 254 times and c 254 times, so "aaa", 260 b, 12 c and 7 d become
+# 3 * 2**24 + 260 * 64516 + 12 * 254 + 7 = 64 MiB - 1 bytes.
+GROW_NEAR_64MIB = GROW_TO_64MIB + pairs(b"b", b"b" * 254, b"b", b"b" * 254, b"c", b"c" * 254)
+JUST_UNDER_64MIB = b"aaa" + b"b" * 260 + b"c" * 12 + b"d" * 7
+JUST_UNDER_64MIB_OUT = b"a" * (3 << 24) + b"b" * (260 * 64516) + b"c" * (12 * 254) + b"d" * 7
+assert len(JUST_UNDER_64MIB_OUT) == MIB_64 - 1
 RUNAWAY = pairs(*[b"a", b"a" * 254] * 5)
 SJIS_NAME = b"\x83\x74\x83\x40\x83\x43\x83\x8b.txt"  # ファイル.txt
 LONG_NAME = b"d" * 200 + b"/" + b"f" * 200
@@ -495,6 +501,15 @@ CASES = [
             b"aaaa", GROW_TO_64MIB, b"a" * MIB_64, timeout=120),
     Case("one byte over 64 MiB: too-long message, nothing written",
          {"in.txt": b"aaaab", "reference.r": GROW_TO_64MIB}, IN, TOO_LONG, b"", 1, timeout=120),
+    # A piece's newline byte counts: 64 MiB of text and a line end are one byte too many.
+    *[Case(f"64 MiB of text and its {label} line end: too long; earlier lines kept",
+           {"in.txt": b"kept" + end + b"aaaa" + end, "reference.r": GROW_NEAR_64MIB}, IN,
+           TOO_LONG, b"kept\r\n", 1, timeout=120)
+      for label, end in (("LF", b"\n"), ("CR LF", b"\r\n"))],
+    *[Case(f"64 MiB - 1 of text and its {label} line end: written",
+           {"in.txt": b"kept" + end + JUST_UNDER_64MIB + end, "reference.r": GROW_NEAR_64MIB},
+           IN, PROMPT, b"kept\r\n" + JUST_UNDER_64MIB_OUT + b"\r\n", 0, timeout=120)
+      for label, end in (("LF", b"\n"), ("CR LF", b"\r\n"))],
     Case("runaway growth (five a -> 254 a pairs) ends fast; earlier pieces kept",
          {"in.txt": b"x1\na\nx2\n", "reference.r": RUNAWAY}, IN, TOO_LONG, b"x1\r\n", 1,
          timeout=60),
