@@ -5,5 +5,7 @@
 int main() {
   okikae::File console_in = okikae::File::standard_input();
   okikae::File console_out = okikae::File::standard_output();
-  return okikae::run(console_in, console_out);
+  const auto in_kind =
+      console_in.is_console() ? okikae::InputKind::kConsole : okikae::InputKind::kFileOrPipe;
+  return okikae::run(console_in, in_kind, console_out);
 }

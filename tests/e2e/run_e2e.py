@@ -2,16 +2,16 @@
 """End-to-end tests of okikae.
 
 Every case runs the executable in a fresh temporary working directory that holds
-the case's files, feeds it the case's standard input (a pipe, or a closed
-descriptor) and checks the exact bytes on standard output, the exact bytes of
+the case's files, feeds it the case's standard input (a pipe, a closed descriptor
+or a terminal) and checks the exact bytes on standard output, the exact bytes of
 output.txt (or that it is absent or untouched) and the exit status.
 
     python3 run_e2e.py --tool PATH [--launcher "CMD ARGS"] [-k SUBSTRING]
 
 A non-empty launcher is split like a shell command line and put in front of the
 tool (an emulator, for instance). Cases that need POSIX things of the host
-(symbolic links, /dev/full, /proc, permission bits) are skipped then, with the
-reason printed. The exit status is 1 when any case fails.
+(symbolic links, /dev/full, /proc, permission bits, pseudo-terminals) are skipped
+then, with the reason printed. The exit status is 1 when any case fails.
 """
 
 import argparse
@@ -123,6 +123,14 @@ class Interactive:
 
 
 @dataclass
+class Terminal:
+    """Standard input a terminal: what is typed arrives line by line through a
+    pseudo-terminal whose signal keys are off, so that a Ctrl-Z is a byte like any
+    other. Standard output stays a pipe."""
+    typed: bytes
+
+
+@dataclass
 class Case:
     name: str
     files: dict
@@ -141,13 +149,26 @@ class Case:
 # --------------------------------------------------------------------------
 
 
+def _can_open_pty():
+    try:
+        for fd in os.openpty():
+            os.close(fd)
+        return True
+    except (AttributeError, OSError):
+        return False
+
+
 def _skip_reason(need, launcher):
     """Why a case that needs "posix" (byte file names, long paths, links, a closed
-    descriptor), "devfull", "procmem" or "nonroot" cannot run here, or None."""
+    descriptor), "devfull", "procmem", "nonroot" or "pty" cannot run here, or None."""
+    if launcher and need == "pty":
+        return "needs the host's terminal on the tool's own standard input; a launcher is in use"
     if launcher:
         return "needs the host's POSIX file system semantics; a launcher is in use"
     if os.name != "posix":
         return "needs a POSIX host"
+    if need == "pty" and not _can_open_pty():
+        return "no pseudo-terminals on this host"
     if need == "devfull" and not os.path.exists("/dev/full"):
         return "no /dev/full on this host"
     if need == "procmem" and not os.path.exists("/proc/self/mem"):
@@ -249,6 +270,32 @@ def _run_interactive(argv, cwd, answer, timeout):
     return got, proc.returncode, problems
 
 
+def _run_terminal(argv, cwd, typed, timeout):
+    """Standard input a pseudo-terminal in line mode with signals and echo off."""
+    import termios
+    controller, terminal = os.openpty()
+    try:
+        attributes = termios.tcgetattr(terminal)
+        attributes[3] &= ~(termios.ISIG | termios.ECHO)  # local modes
+        termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+        proc = subprocess.Popen(argv, cwd=cwd, stdin=terminal, stdout=subprocess.PIPE)
+        os.close(terminal)
+        terminal = None
+        os.write(controller, typed)
+        problems = []
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, _ = proc.communicate()
+            problems.append(f"did not end within {timeout:g} s (killed)")
+        return out, proc.returncode, problems
+    finally:
+        os.close(controller)
+        if terminal is not None:
+            os.close(terminal)
+
+
 def _run(argv, cwd, stdin, timeout):
     problems = []
     kwargs = dict(cwd=cwd, stdout=subprocess.PIPE)
@@ -298,6 +345,8 @@ def run_case(case, argv, timeout):
         limit = case.timeout or timeout
         if isinstance(case.stdin, Interactive):
             out, status, problems = _run_interactive(argv, workdir, case.stdin.answer, limit)
+        elif isinstance(case.stdin, Terminal):
+            out, status, problems = _run_terminal(argv, workdir, case.stdin.typed, limit)
         else:
             out, status, problems = _run(argv, workdir, case.stdin, limit)
 
@@ -546,6 +595,22 @@ CASES = [
          CLOSED, PROMPT, UNCHANGED, 1, needs=("posix",)),
     Case("the prompt reaches a pipe before the name is read",
          {"in.txt": b"ab\n", "reference.r": AB_X}, Interactive(IN), PROMPT, b"X\r\n", 0),
+    # On a console a Ctrl-Z ends the data of its line, and all input when it comes first
+    # in a line; in a pipe the first Ctrl-Z ends all input.
+    *[Case(f"Ctrl-Z typed on a terminal: {label}",
+           {"in.txt": b"ab\n", "other.txt": b"zz\n", "reference.r": AB_X,
+            "output.txt": b"old\n"},
+           Terminal(typed), PROMPT, output, status, needs=("pty",))
+      for label, typed, output, status in (
+          ("after blanks, the name comes on the next line",
+           b"  \x1a\nin.txt\n", b"X\r\n", 0),
+          ("the rest of its line is dropped", b"\t\x1aother.txt\nin.txt\n", b"X\r\n", 0),
+          ("it ends the name", b"in.txt\x1aother.txt\n", b"X\r\n", 0),
+          ("first in the line, it ends the input", b"\x1ain.txt\n", UNCHANGED, 1),
+          ("first in a later line, it ends the input", b" \x1a\n\x1ain.txt\n", UNCHANGED, 1))],
+    Case("Ctrl-Z after blanks in a pipe ends the input",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": b"old\n"},
+         b"  \x1a\nin.txt\n", PROMPT, UNCHANGED, 1),
 
     # ---- files that cannot be opened ------------------------------------------
     Case("missing input: not-found with the typed name, output.txt untouched",
@@ -648,7 +713,9 @@ def main():
         if problems:
             failed.append(case.name)
             print(f"FAIL {case.name}")
-            stdin = case.stdin.answer if isinstance(case.stdin, Interactive) else case.stdin
+            stdin = case.stdin
+            if isinstance(stdin, (Interactive, Terminal)):
+                stdin = stdin.answer if isinstance(stdin, Interactive) else stdin.typed
             print(f"     stdin: {stdin if stdin is CLOSED else _show(stdin)}")
             for p in problems:
                 print(f"     {p}")
