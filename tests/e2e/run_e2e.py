@@ -112,8 +112,12 @@ ABSENT = Mark("ABSENT")  # no output.txt after the run
 UNCHANGED = Mark("UNCHANGED")  # output.txt as set up (content, inode, link or directory)
 ANY = Mark("ANY")  # not checked
 
-# Standard input that is not a pipe of bytes.
-CLOSED = Mark("CLOSED")  # descriptor 0 closed in the tool's process
+# Standard input that is not a pipe of bytes; CLOSED is also a standard output.
+CLOSED = Mark("CLOSED")  # the descriptor closed in the tool's process
+
+# Standard output that no one reads, besides CLOSED: nothing on it is checked.
+READER_GONE = Mark("READER_GONE")  # a pipe whose reading end was closed before the start
+DEV_FULL = Mark("DEV_FULL")  # /dev/full: every write fails
 
 
 @dataclass
@@ -135,7 +139,7 @@ class Case:
     name: str
     files: dict
     stdin: object
-    stdout: bytes
+    stdout: object  # bytes, or CLOSED, READER_GONE or DEV_FULL
     output: object  # bytes, ABSENT, UNCHANGED or ANY
     status: int
     intact: tuple = ()  # further paths that must be exactly as set up
@@ -296,23 +300,45 @@ def _run_terminal(argv, cwd, typed, timeout):
             os.close(terminal)
 
 
-def _run(argv, cwd, stdin, timeout):
+def _run(argv, cwd, stdin, stdout, timeout):
+    """Runs the tool; its standard output is returned when `stdout` is bytes to expect,
+    else it goes where the mark says and b"" is returned."""
     problems = []
+    closed = []  # descriptors to close in the tool's process
     kwargs = dict(cwd=cwd, stdout=subprocess.PIPE)
     if stdin is CLOSED:
-        kwargs.update(stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
+        kwargs.update(stdin=subprocess.DEVNULL)
+        closed.append(0)
         data = None
     else:
         kwargs.update(stdin=subprocess.PIPE)
         data = stdin
-    proc = subprocess.Popen(argv, **kwargs)
+    unread = None  # a write end held here, or a file, to close after the start
+    if stdout is CLOSED:
+        kwargs.update(stdout=subprocess.DEVNULL)
+        closed.append(1)
+    elif stdout is DEV_FULL:
+        unread = open("/dev/full", "wb")
+        kwargs.update(stdout=unread)
+    elif stdout is READER_GONE:
+        reading_end, writing_end = os.pipe()
+        os.close(reading_end)
+        unread = os.fdopen(writing_end, "wb")
+        kwargs.update(stdout=unread)
+    if closed:
+        kwargs.update(preexec_fn=lambda: [os.close(fd) for fd in closed])
+    try:
+        proc = subprocess.Popen(argv, **kwargs)
+    finally:
+        if unread:
+            unread.close()
     try:
         out, _ = proc.communicate(data, timeout=timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
         out, _ = proc.communicate()
         problems.append(f"did not end within {timeout:g} s (killed)")
-    return out, proc.returncode, problems
+    return out or b"", proc.returncode, problems
 
 
 def _show(data, limit=120):
@@ -348,11 +374,12 @@ def run_case(case, argv, timeout):
         elif isinstance(case.stdin, Terminal):
             out, status, problems = _run_terminal(argv, workdir, case.stdin.typed, limit)
         else:
-            out, status, problems = _run(argv, workdir, case.stdin, limit)
+            out, status, problems = _run(argv, workdir, case.stdin, case.stdout, limit)
 
-        diff = _compare("standard output", case.stdout, out)
-        if diff:
-            problems.append(diff)
+        if isinstance(case.stdout, (bytes, bytearray)):
+            diff = _compare("standard output", case.stdout, out)
+            if diff:
+                problems.append(diff)
         if status != case.status:
             problems.append(f"exit status: expected {case.status}, got {status}")
         output_after = _snapshot(out_path)
@@ -590,6 +617,14 @@ CASES = [
            stdin, PROMPT, UNCHANGED, 1)
       for label, stdin in (("empty", b""), ("only whitespace", b" \t\r\n\n\x0b"),
                            ("Ctrl-Z first", b"\x1ain.txt\n"))],
+    # Whatever becomes of standard output, the run goes on; only the console text is lost.
+    *[Case(f"standard output {label}: the run completes",
+           {"in.txt": b"ab\n", "reference.r": AB_X}, IN, stdout, b"X\r\n", 0, needs=needs)
+      for label, stdout, needs in (("a pipe whose reader has gone", READER_GONE, ()),
+                                   ("closed", CLOSED, ("posix",)),
+                                   ("/dev/full", DEV_FULL, ("devfull",)))],
+    Case("standard output a pipe whose reader has gone: a missing input still fails",
+         {"reference.r": AB_X}, b"nofile.txt\n", READER_GONE, ABSENT, 1),
     Case("standard input closed",
          {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": b"old\n"},
          CLOSED, PROMPT, UNCHANGED, 1, needs=("posix",)),
