@@ -589,6 +589,9 @@ CASES = [
     Case("runaway growth (five a -> 254 a pairs) ends fast; earlier pieces kept",
          {"in.txt": b"x1\na\nx2\n", "reference.r": RUNAWAY}, IN, TOO_LONG, b"x1\r\n", 1,
          timeout=60),
+    Case("runaway growth in a line's second piece: its first piece is kept",
+         {"in.txt": b"x" * 1023 + b"a\nx2\n", "reference.r": RUNAWAY}, IN, TOO_LONG,
+         b"x" * 1023, 1, timeout=60),
 
     # ---- the file name and standard input ---------------------------------------
     *[Case(f"name token read: stdin {stdin!r}",
@@ -598,6 +601,7 @@ CASES = [
                     b"in.txt other.txt\n",
                     b"in.txt\tother.txt\n",
                     b"\x0b\x0cin.txt\x0bother.txt",
+                    b"\rin.txt\rother.txt\n",
                     b"in.txt",
                     b"in.txt\x1a.bak\n")],
     Case("Shift_JIS bytes in the name are part of it",
