@@ -18,7 +18,9 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
       // What the input holds next tells which parts of the search texts are rare.
       rewriter.emplace(std::move(pairs), input.read_ahead());
     }
-    const auto text = rewriter->rewrite(piece->text);
+    // The limit is the whole piece's, its newline byte included.
+    const auto text =
+        rewriter->rewrite(piece->text, kMaxRewrittenPiece - (piece->has_newline ? 1 : 0));
     if (!text) {
       output.flush();
       return RewriteStatus::kPieceTooLong;

@@ -31,12 +31,12 @@ bool same_file(const std::optional<FileIdentity>& name, const File& opened) {
 
 }  // namespace
 
-int run(ByteSource& console_in, ByteSink& console_out) {
+int run(ByteSource& console_in, InputKind in_kind, ByteSink& console_out) {
   TextWriter console(console_out, kConsoleBuffer);
   console.write_text(messages::kPrompt);
   console.flush();  // seen before the run waits, whatever standard output is
 
-  const auto name = read_name(console_in);
+  const auto name = read_name(console_in, in_kind);
   if (!name) return kExitFailed;
 
   auto input = File::open_for_reading(*name);

@@ -42,6 +42,10 @@ class File final : public ByteSource, public ByteSink {
   // Identity of the open file; nullopt when the system cannot tell it.
   std::optional<FileIdentity> identity() const;
 
+  // Whether this is a console someone types on: a terminal on POSIX systems, a console
+  // handle on Windows. Files, pipes and devices such as the null device are not.
+  bool is_console() const;
+
   // Closes the file; false when closing (and so a last write) failed.
   bool close();
 
@@ -57,5 +61,16 @@ class File final : public ByteSource, public ByteSink {
 
 // Identity of the file that `name` names now, links followed; nullopt when none.
 std::optional<FileIdentity> identity_of(std::string_view name);
+
+// What Windows tells of a handle when asked whether it is a console.
+struct ConsoleReport {
+  bool character_device = false;  // its file type is a character device (FILE_TYPE_CHAR)
+  bool console_mode = false;      // the console API gave its console mode
+};
+
+// Whether a handle so reported is a console: a character device with a console mode. The
+// null device and serial ports are character devices without one; a mode reported for
+// any other kind of handle is not taken on trust.
+bool is_console_handle(const ConsoleReport& report);
 
 }  // namespace okikae

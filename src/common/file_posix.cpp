@@ -78,6 +78,8 @@ std::optional<FileIdentity> File::identity() const {
   return identity_from(info);
 }
 
+bool File::is_console() const { return ::isatty(static_cast<int>(handle_)) == 1; }
+
 bool File::close() {
   if (handle_ == kClosed) return true;
   const int fd = static_cast<int>(std::exchange(handle_, kClosed));

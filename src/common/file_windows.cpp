@@ -107,6 +107,13 @@ std::optional<FileIdentity> File::identity() const {
   return identity_by_handle(handle_of(handle_));
 }
 
+bool File::is_console() const {
+  const HANDLE handle = handle_of(handle_);
+  DWORD mode = 0;
+  return is_console_handle({.character_device = ::GetFileType(handle) == FILE_TYPE_CHAR,
+                            .console_mode = ::GetConsoleMode(handle, &mode) != 0});
+}
+
 bool File::close() {
   if (handle_ == kClosed) return true;
   const HANDLE handle = handle_of(std::exchange(handle_, kClosed));

@@ -29,7 +29,7 @@ PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample)
   changes_.positions.reserve(Changes::kMaxTracked);
 }
 
-std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
+std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, std::size_t limit) {
   if (index_.empty()) return piece;
   give_back_if_large(front_);
   give_back_if_large(back_);
@@ -41,8 +41,7 @@ std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece) {
     const Pair& pair = pairs_[*number];
     changes_.positions.clear();
     changes_.overflowed = false;
-    switch (
-        replace_all(piece, pair.search, pair.replacement, back_, kMaxRewrittenPiece, &changes_)) {
+    switch (replace_all(piece, pair.search, pair.replacement, back_, limit, &changes_)) {
       case ReplaceResult::kUnchanged:
         break;
       case ReplaceResult::kReplaced:

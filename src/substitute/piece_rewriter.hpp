@@ -18,9 +18,10 @@ class PieceRewriter {
   explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {});
 
   // `piece` after every pair in list order, each acting on what the ones before it left;
-  // nullopt when a pair's result would outgrow the longest allowed piece. The view is
-  // `piece` itself when nothing matched, else valid until the next call.
-  std::optional<std::string_view> rewrite(std::string_view piece);
+  // nullopt when a pair's result would be longer than `limit` bytes. The view is `piece`
+  // itself when nothing matched, else valid until the next call.
+  std::optional<std::string_view> rewrite(std::string_view piece,
+                                          std::size_t limit = kMaxRewrittenPiece);
 
  private:
   // Where the last pair put its replacement texts, while there are few enough to list.

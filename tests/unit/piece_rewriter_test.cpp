@@ -98,5 +98,13 @@ TEST(PieceRewriter, RefusesAPieceThatOutgrowsTheLimit) {
   EXPECT_EQ(rewriter.rewrite("b"), "b");
 }
 
+TEST(PieceRewriter, HoldsTheGivenLimitAtEveryStep) {
+  // "ab" grows to 8 bytes, then shrinks to 2: the 8-byte step decides.
+  PieceRewriter rewriter(std::vector<Pair>{{"a", "aaaaaaa"}, {"aaaaaaa", "a"}});
+  EXPECT_EQ(rewriter.rewrite("ab", 8), "ab");
+  EXPECT_FALSE(rewriter.rewrite("ab", 7).has_value());
+  EXPECT_EQ(rewriter.rewrite("b", 1), "b");
+}
+
 }  // namespace
 }  // namespace okikae

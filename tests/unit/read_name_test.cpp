@@ -23,8 +23,38 @@ void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 class ReadNameCases : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ReadNameCases, TakesTheFirstTokenAsTyped) {
-  test_support::MemorySource console(GetParam().typed, {3});
-  EXPECT_EQ(read_name(console), GetParam().expected);
+  for (const InputKind kind : {InputKind::kFileOrPipe, InputKind::kConsole}) {
+    test_support::MemorySource console(GetParam().typed, {3});
+    EXPECT_EQ(read_name(console, kind), GetParam().expected);
+  }
+}
+
+TEST(ReadName, CtrlZAfterBlanksEndsOnlyItsLineOnAConsole) {
+  struct KindCase {
+    std::string typed;
+    std::optional<std::string> from_file_or_pipe, from_console;
+  };
+  const KindCase cases[] = {
+      {"  \x1a\nin.txt\n", std::nullopt, "in.txt"},
+      {"\t\x1a"
+       "dropped\nin.txt\n",
+       std::nullopt, "in.txt"},
+      {" \x1a\n\x1a"
+       "in.txt\n",
+       std::nullopt, std::nullopt},
+      {"\x1a"
+       "in.txt\n",
+       std::nullopt, std::nullopt},
+      {" \x1a", std::nullopt, std::nullopt},
+  };
+  for (const KindCase& c : cases) {
+    // One byte per read as well as whole lines: a line's end may arrive in a later read.
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
+      test_support::MemorySource file(c.typed, {chunk}), console(c.typed, {chunk});
+      EXPECT_EQ(read_name(file, InputKind::kFileOrPipe), c.from_file_or_pipe) << c.typed;
+      EXPECT_EQ(read_name(console, InputKind::kConsole), c.from_console) << c.typed;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadName, StopsReadingAtTheByteAfterTheName) {
   // One byte per read: the name ends at the blank, so nothing behind it is asked for.
   test_support::MemorySource console("ab cdefgh\n", {1});
-  EXPECT_EQ(read_name(console), "ab");
+  EXPECT_EQ(read_name(console, InputKind::kFileOrPipe), "ab");
   EXPECT_EQ(console.reads(), 3u);
 }
 
