@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,28 @@ TEST(TextReader, ReadsNoFurtherAfterCtrlZ) {
   TextReader reader(source, 16);
   EXPECT_EQ(read_all(reader, 7), (Lines{{"a", false}}));
   EXPECT_EQ(source.reads(), 1u);
+}
+
+TEST(TextReader, SeekingToAToldPositionReadsOnAsBefore) {
+  // Lines cut at the capacity right before a CR LF, CR LF across the source's reads,
+  // CR CR LF, and a Ctrl-Z with bytes behind it.
+  const std::string raw =
+      "abc\r\ndefg\r\nhi\r\r\nj\rk\n\nlmnopqrs\r\nt\x1a"
+      "uv\n";
+  MemorySource source(raw, {3, 1});
+  TextReader reader(source, 16);
+  std::vector<std::uint64_t> positions{reader.position()};
+  Lines lines;
+  while (const auto line = reader.read_line(4)) {
+    lines.emplace_back(std::string(line->text), line->has_newline);
+    positions.push_back(reader.position());
+  }
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    MemorySource again(raw, {2});
+    TextReader later(again, 16);
+    ASSERT_TRUE(later.seek(positions[i]));
+    EXPECT_EQ(read_all(later, 4), Lines(lines.begin() + i, lines.end())) << "line " << i;
+  }
 }
 
 }  // namespace
