@@ -7,7 +7,8 @@
 namespace okikae {
 
 // Asks for the input's name on `console_in`/`console_out`, rewrites that file by the
-// pairs of `reference.r` into `output.txt`, and returns the exit status.
+// pairs of `reference.r` into `output.txt`, and returns the exit status. Memory running
+// out anywhere ends the run with a message, never with an exception.
 int run(ByteSource& console_in, ByteSink& console_out);
 
 }  // namespace okikae
