@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "common/limits.hpp"
 #include "model/compare.hpp"
@@ -122,8 +123,6 @@ TEST(RewriteText, RefusedWriteIsReported) {
   EXPECT_EQ(rewrite(input, reference, sink).status, RewriteStatus::kOutputUnwritable);
 }
 
-// Pairs past the budget are read from the reference file again for every piece.
-
 TEST(RewriteText, PairsPastTheBudgetAreReadAgainForEveryPiece) {
   const std::string reference = "a\nb\nb\nc\n";
   for (const bool all_held : {true, false}) {
@@ -184,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A reference file that can be read through once, and then cannot be gone back in.
+// A reference file that is gone after its first pass: every seek but the first fails.
 class ReadableOnce final : public ByteSource {
  public:
   explicit ReadableOnce(std::string data) : source_(std::move(data)) {}
