@@ -66,6 +66,13 @@ void check_rewrite(const std::uint8_t* data, std::size_t size) {
                        kInputBlocks[layout % 4], kReferenceBlocks[(layout / 4) % 4],
                        kWriterBuffers[(layout / 16) % 4]};
   if (in.control(5) != 0) c.sink_capacity = in.control(5) * 8u;
+  // A small budget now and then: no pair held, the first one, or half of them; the rest
+  // are read from the reference again for every piece.
+  if (const std::size_t split = layout / 64; split != 0) {
+    const std::size_t pairs = model::pairs_of(model::delivered(c.reference.bytes)).size();
+    const std::size_t held = split == 1 ? 0 : split == 2 ? 1 : pairs / 2;
+    c.held_budget = model::budget_holding(c.reference.bytes, held);
+  }
   fail_on(model::compare_rewrite(c));
 }
 

@@ -1,31 +1,29 @@
 #include "batch/rewrite_text.hpp"
 
 #include <optional>
-#include <utility>
 
+#include "batch/reference_rewriter.hpp"
 #include "common/limits.hpp"
-#include "reference/read_pair.hpp"
-#include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
 
-RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output) {
-  std::optional<PieceRewriter> rewriter;
+RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output,
+                           std::size_t held_budget) {
+  std::optional<ReferenceRewriter> rewriter;
   while (const auto piece = input.read_line(kPieceCapacity)) {
     if (!rewriter) {
-      auto pairs = read_pairs(reference);
-      if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
       // What the input holds next tells which parts of the search texts are rare.
-      rewriter.emplace(std::move(pairs), input.read_ahead());
+      rewriter.emplace(reference, input.read_ahead(), held_budget);
+      if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
     }
     // The limit is the whole piece's, its newline byte included.
-    const auto text =
+    const RewrittenPiece rewritten =
         rewriter->rewrite(piece->text, kMaxRewrittenPiece - (piece->has_newline ? 1 : 0));
-    if (!text) {
+    if (rewritten.status != RewriteStatus::kCompleted) {
       output.flush();
-      return RewriteStatus::kPieceTooLong;
+      return rewritten.status;
     }
-    output.write_line(*text, piece->has_newline);
+    output.write_line(rewritten.text, piece->has_newline);
     if (output.failed()) return RewriteStatus::kOutputUnwritable;
   }
   if (input.failed()) {

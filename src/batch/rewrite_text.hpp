@@ -1,6 +1,9 @@
 // The heart of a run: every piece of the input through every pair, out to the output.
 #pragma once
 
+#include <cstddef>
+
+#include "common/limits.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 
@@ -9,13 +12,17 @@ namespace okikae {
 enum class RewriteStatus {
   kCompleted,            // every piece written and flushed
   kInputUnreadable,      // reading the input failed; the pieces before it are written
-  kReferenceUnreadable,  // reading the reference file failed; nothing written
+  kReferenceUnreadable,  // reading the reference file failed; the pieces before it are written
   kOutputUnwritable,     // the output refused a write
   kPieceTooLong,         // a piece would outgrow the limit; the pieces before it are written
+  kOutOfMemory,          // memory ran out; the pieces before it are written
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is
-// read once, at the first piece; an empty input never reads it. Flushes `output`.
-RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output);
+// read at the first piece; an empty input never reads it. Pairs are held as long as
+// PieceRewriter::held_bytes of them add up to at most `held_budget`; the rest are read
+// from `reference` again for every piece. Flushes `output`. Memory running out throws.
+RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output,
+                           std::size_t held_budget = kHeldPairsBudget);
 
 }  // namespace okikae

@@ -9,7 +9,8 @@ namespace okikae {
 
 // Asks for the input's name on `console_in` (of the kind `in_kind`) and `console_out`,
 // rewrites that file by the pairs of `reference.r` into `output.txt`, and returns the
-// exit status.
+// exit status. Memory running out anywhere ends the run with a message, never with an
+// exception.
 int run(ByteSource& console_in, InputKind in_kind, ByteSink& console_out);
 
 }  // namespace okikae

@@ -36,7 +36,7 @@ class File final : public ByteSource, public ByteSink {
   ~File() override;
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
-  bool rewind() override;
+  bool seek(std::uint64_t offset) override;
   bool write(std::string_view bytes) override;
 
   // Identity of the open file; nullopt when the system cannot tell it.

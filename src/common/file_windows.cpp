@@ -86,10 +86,11 @@ std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-bool File::rewind() {
-  LARGE_INTEGER start;
-  start.QuadPart = 0;
-  return ::SetFilePointerEx(handle_of(handle_), start, nullptr, FILE_BEGIN) != 0;
+bool File::seek(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) return false;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(handle_of(handle_), position, nullptr, FILE_BEGIN) != 0;
 }
 
 bool File::write(std::string_view bytes) {

@@ -22,6 +22,7 @@ void TextReader::fill(std::size_t wanted) {
   if (end_ - begin_ >= wanted || exhausted_) return;
   if (begin_ > 0) {
     std::memmove(block_.data(), block_.data() + begin_, end_ - begin_);
+    block_start_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -70,10 +71,11 @@ std::optional<TextLine> TextReader::read_line(std::size_t capacity) {
   return TextLine{std::string_view(raw, length), false};
 }
 
-bool TextReader::rewind() {
+bool TextReader::seek(std::uint64_t offset) {
   begin_ = end_ = 0;
+  block_start_ = offset;
   exhausted_ = false;
-  failed_ = !source_.rewind();
+  failed_ = !source_.seek(offset);
   return !failed_;
 }
 

@@ -1,6 +1,7 @@
 // Applies a list of pairs to one piece after another.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ class PieceRewriter {
   // itself when nothing matched, else valid until the next call.
   std::optional<std::string_view> rewrite(std::string_view piece,
                                           std::size_t limit = kMaxRewrittenPiece);
+
+  // Memory, counted high, that holding `pair` adds to a rewriter given `held_before` pairs
+  // before it: the pair, its strings' heap blocks and its index entries, and with the first
+  // pair the index's fixed tables. What a reader may spend on pairs is a sum of these.
+  static std::size_t held_bytes(const Pair& pair, std::size_t held_before);
 
  private:
   // Where the last pair put its replacement texts, while there are few enough to list.

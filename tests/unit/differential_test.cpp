@@ -94,5 +94,22 @@ TEST(Differential, RunawayGrowthAgreesWithTheModel) {
   ASSERT_FALSE(difference) << *difference;
 }
 
+TEST(Differential, RewriteAgreesWithTheModelWhereverTheHeldPairsEnd) {
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    RandomText r(seed);
+    constexpr std::size_t kReferenceBlocks[] = {511, 512, 4096};
+    model::RewriteCase c{random_source(r, r.file(1 + r.below(4), {20, 1022, 1023, 1024})),
+                         random_source(r, random_reference(r)), 4096, r.pick(kReferenceBlocks),
+                         4096};
+    const std::size_t pairs = model::pairs_of(model::delivered(c.reference.bytes)).size();
+    // Every place of the switch from held to streamed pairs: none held, some, all.
+    for (std::size_t held = 0; held <= pairs; ++held) {
+      c.held_budget = model::budget_holding(c.reference.bytes, held);
+      const auto difference = model::compare_rewrite(c);
+      ASSERT_FALSE(difference) << "seed " << seed << ", " << held << " held: " << *difference;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace okikae

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,28 @@ TEST(TextReader, RefusesALineCapacityItsBlockCannotHold) {
   // A block smaller than one line would end the data there, the rest of it unread.
   TextReader too_small(source, 4);
   EXPECT_THROW(static_cast<void>(too_small.read_line(7)), std::invalid_argument);
+}
+
+TEST(TextReader, SeekingToAToldPositionReadsOnAsBefore) {
+  // Lines cut at the capacity right before a CR LF, CR LF across the source's reads,
+  // CR CR LF, and a Ctrl-Z with bytes behind it.
+  const std::string raw =
+      "abc\r\ndefg\r\nhi\r\r\nj\rk\n\nlmnopqrs\r\nt\x1a"
+      "uv\n";
+  MemorySource source(raw, {3, 1});
+  TextReader reader(source, 16);
+  std::vector<std::uint64_t> positions{reader.position()};
+  Lines lines;
+  while (const auto line = reader.read_line(4)) {
+    lines.emplace_back(std::string(line->text), line->has_newline);
+    positions.push_back(reader.position());
+  }
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    MemorySource again(raw, {2});
+    TextReader later(again, 16);
+    ASSERT_TRUE(later.seek(positions[i]));
+    EXPECT_EQ(read_all(later, 4), Lines(lines.begin() + i, lines.end())) << "line " << i;
+  }
 }
 
 }  // namespace
