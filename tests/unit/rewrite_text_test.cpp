@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "support/case_name.hpp"
 #include "common/limits.hpp"
 #include "model/compare.hpp"
 #include "substitute/piece_rewriter.hpp"
+#include "support/case_name.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae {
