@@ -66,9 +66,16 @@ void check_rewrite(const std::uint8_t* data, std::size_t size) {
                        kInputBlocks[layout % 4], kReferenceBlocks[(layout / 4) % 4],
                        kWriterBuffers[(layout / 16) % 4]};
   if (in.control(5) != 0) c.sink_capacity = in.control(5) * 8u;
-  // The top two layout bits share the pieces out among two threads in small batches.
+  // A small budget now and then: no pair held, the first one, or half of them; the rest
+  // are read from the reference again for every piece.
+  if (const std::size_t split = layout / 64; split != 0) {
+    const std::size_t pairs = model::pairs_of(model::delivered(c.reference.bytes)).size();
+    const std::size_t held = split == 1 ? 0 : split == 2 ? 1 : pairs / 2;
+    c.held_budget = model::budget_holding(c.reference.bytes, held);
+  }
+  // The seventh control byte shares the pieces out among two threads in small batches.
   constexpr std::size_t kBatches[] = {1, 100, 1023};
-  if (const unsigned sharing = layout / 64; sharing != 0) {
+  if (const unsigned sharing = in.control(6) % 4; sharing != 0) {
     c.threads = 2;
     c.batch_bytes = kBatches[sharing - 1];
   }

@@ -13,7 +13,7 @@ namespace okikae::fuzz {
 
 class FuzzInput {
  public:
-  static constexpr std::size_t kControls = 6;
+  static constexpr std::size_t kControls = 7;
   static constexpr std::string_view kSeparator = "|||";
 
   FuzzInput(const std::uint8_t* data, std::size_t size)

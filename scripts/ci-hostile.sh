@@ -12,12 +12,12 @@ scripts/fuzz.sh "$seconds"
 
 echo "=== unit and end-to-end tests under valgrind"
 scripts/install-deps.sh valgrind
-valgrind=(valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect
-          --suppressions="$PWD/tests/valgrind.supp" -q)
-# Errors make valgrind end with 99, which no test expects of the tool.
-cmake -S . -B build-valgrind -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKIKAE_SANITIZE=OFF \
-  -DOKIKAE_E2E_LAUNCHER="${valgrind[*]}" >/dev/null
-cmake --build build-valgrind
+cmake --preset valgrind >/dev/null
+cmake --build --preset valgrind
+# The preset's valgrind command, which the end-to-end tests put in front of the tool, runs the
+# unit tests and the replay of the fuzz inputs too. Errors make valgrind end with 99, which
+# no test expects of the tool.
+read -ra valgrind <<<"$(sed -n 's/^OKIKAE_E2E_LAUNCHER:STRING=//p' build-valgrind/CMakeCache.txt)"
 "${valgrind[@]}" build-valgrind/tests/unit_tests --gtest_brief=1 </dev/null
 "${valgrind[@]}" build-valgrind/fuzz/fuzz_replay fuzz/regressions fuzz/corpus </dev/null
-ctest --test-dir build-valgrind --output-on-failure -j2 -R '^end_to_end' </dev/null
+ctest --preset valgrind </dev/null

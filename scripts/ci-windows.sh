@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Windows builds and packages, checked on Linux:
-#   build-win64/  x86_64 okikae.exe and unit tests, all tests run under wine64;
-#   build-win32/  i686 okikae.exe, the release build, checked with objdump (no 32-bit
-#                 executable can start on these machines), and packed into a zip;
-#   build/        the Linux build, installed into a scratch prefix and checked.
+# Windows builds and their package, checked on Linux:
+#   build-win64/  (preset win64) x86_64 okikae.exe and unit tests, all tests run under wine64;
+#   build-win32/  (preset win32) i686 okikae.exe, the release build, checked with objdump (no
+#                 32-bit executable can start on these machines), and packed into a zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 groff-base
+scripts/install-deps.sh g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64
 
 wine_loader=$(dpkg -L wine64 | grep -m1 '/wine64$')
 wine_server=$(dpkg -L wine64 | grep -m1 '/wineserver64$')
@@ -18,22 +17,19 @@ fail() {
 }
 
 echo "=== Windows builds (x86_64 and i686, MinGW-w64)"
-cmake -S . -B build-win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_loader" >/dev/null
-cmake --build build-win64 -j2
-cmake -S . -B build-win32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake >/dev/null
-cmake --build build-win32 -j2
+cmake --preset win64 -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_loader" >/dev/null
+cmake --build --preset win64 -j2
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j2
 
 echo "=== unit and end-to-end tests of the x86_64 build under wine64"
 export WINEDEBUG=-all
-export WINEPREFIX="$PWD/build-win64/wineprefix"
+export WINEPREFIX="$PWD/build-win64/wineprefix"  # the test preset's too
 mkdir -p "$WINEPREFIX"
 "$wine_server" -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix
 trap '"$wine_server" -k >/dev/null 2>&1 || true' EXIT
 "$wine_loader" wineboot --init </dev/null >/dev/null 2>&1
-ctest --test-dir build-win64 --output-on-failure -j2 </dev/null
+ctest --preset win64 </dev/null
 
 echo "=== the i686 executable: PE32 console program importing only system DLLs"
 # Windows' own DLLs; anything else would have to travel with okikae.exe.
@@ -72,16 +68,3 @@ rm -rf "$unpacked" && python3 -m zipfile -e "$zip_file" "$unpacked"
 cmp examples/reference.r "$unpacked/$top/examples/reference.r"
 check_exe "$unpacked/$top/okikae.exe" i686-w64-mingw32 pei-i386 010b
 echo "$zip_file:"; sed 's/^/  /' <<<"$listing"
-
-echo "=== the Linux install tree"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target okikae
-prefix="$PWD/build/install-check"
-rm -rf "$prefix"
-cmake --install build --prefix "$prefix" >/dev/null
-tree=$(cd "$prefix" && find . -type f | sort)
-[ "$tree" = $'./bin/okikae\n./share/man/man1/okikae.1' ] || fail "install tree holds:"$'\n'"$tree"
-[ -x "$prefix/bin/okikae" ] || fail "bin/okikae is not executable"
-man_warnings=$(groff -man -K utf8 -Tutf8 -ww -z "$prefix/share/man/man1/okikae.1" 2>&1)
-[ -z "$man_warnings" ] || fail "okikae.1: $man_warnings"
-echo "$prefix:"; sed 's/^/  /' <<<"$tree"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each in turn, one process at a time, for
+# Builds the libFuzzer targets with clang (preset fuzz) and runs each in turn, one process at a time, for
 # the given number of seconds (60 by default). Every input that makes a target fail is
 # copied to fuzz/regressions/<target>/, where the replay test keeps failing on it until
 # the fault is mended. Exits non-zero when any target found something.
@@ -10,10 +10,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(reading replace rewrite)
 cd "$(dirname "$0")/.."
-build=${OKIKAE_FUZZ_BUILD:-build-fuzz}
+build=${OKIKAE_FUZZ_BUILD:-build-fuzz}  # the preset's tree unless told otherwise
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DOKIKAE_FUZZ=ON -DOKIKAE_TESTS=OFF >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build"
 
 found=0

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds okikae and the benchmark programs in build-bench/ and runs the comparison with sed,
+# Builds okikae and the benchmark programs in build-bench/ (preset bench) and runs the comparison with sed,
 # perl, python3, cat and the plain algorithm. Arguments go to bench/compare.py, e.g.
 #   scripts/run-benchmark.sh --quick              # a smoke run on 1 MiB inputs
 #   scripts/run-benchmark.sh --markdown bench.md  # the full run: 64 MiB inputs, 3 runs each
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh libbenchmark-dev sed perl time
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DOKIKAE_BENCH=ON >/dev/null
-cmake --build build-bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 exec python3 bench/compare.py --tool build-bench/okikae --plain build-bench/okikae_plain "$@"

@@ -184,7 +184,7 @@ void BM_TextReader(benchmark::State& state) {
   Corpus corpus(9);
   std::string text;
   while (text.size() < (std::size_t{8} << 20)) text += corpus.line(line_bytes) + "\r\n";
-  okikae::testing::MemorySource source(text);
+  okikae::test_support::MemorySource source(text);
   okikae::TextReader reader(source);
   std::size_t pieces = 0;
   for (auto _ : state) {

@@ -20,20 +20,20 @@
 #include <stdlib.h>
 #include <string.h>
 
-#define LINE_CAPACITY 1024   /* one read of the input: at most 1023 bytes */
-#define TEXT_CAPACITY 256    /* one read of the reference file: at most 255 bytes */
+#define LINE_CAPACITY 1024             /* one read of the input: at most 1023 bytes */
+#define TEXT_CAPACITY 256              /* one read of the reference file: at most 255 bytes */
 #define WORK_CAPACITY ((64 << 20) + 1) /* a line may grow to 64 MiB, as in okikae */
 
 /* A binary stream read by the text rules. */
 struct text_file {
-  FILE *file;
+  FILE* file;
   int ended; /* a Ctrl-Z was read: every further read reports the end */
 };
 
 /* fgets with the text rules; the result is the number of bytes stored, 0 at the end. */
-static size_t read_text_line(struct text_file *in, char *buffer, int capacity) {
+static size_t read_text_line(struct text_file* in, char* buffer, int capacity) {
   size_t length;
-  char *mark;
+  char* mark;
   if (in->ended || fgets(buffer, capacity, in->file) == NULL) return 0;
   length = strlen(buffer);
   if (length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n') {
@@ -56,13 +56,13 @@ static size_t read_text_line(struct text_file *in, char *buffer, int capacity) {
   return length;
 }
 
-static void rewind_text(struct text_file *in) {
+static void rewind_text(struct text_file* in) {
   rewind(in->file);
   in->ended = 0;
 }
 
 /* Leftmost occurrence of `pattern` in `text`, by trying every position in turn. */
-static char *find_substring(char *text, const char *pattern) {
+static char* find_substring(char* text, const char* pattern) {
   size_t t = strlen(text), p = strlen(pattern), i, j;
   if (p > t) return NULL;
   for (i = 0; i + p <= t; ++i) {
@@ -76,9 +76,9 @@ static char *find_substring(char *text, const char *pattern) {
 static char tail[WORK_CAPACITY];
 
 /* Replaces in place every occurrence of `search` in `line`, left to right. */
-static void replace_all(char *line, const char *search, const char *replacement) {
+static void replace_all(char* line, const char* search, const char* replacement) {
   size_t s = strlen(search), r = strlen(replacement);
-  char *at;
+  char* at;
   if (s == 0) return; /* found everywhere: skipped */
   at = find_substring(line, search);
   while (at != NULL) {
@@ -96,12 +96,12 @@ static void replace_all(char *line, const char *search, const char *replacement)
 }
 
 /* Removes the line end: the newline byte, when the text has one. */
-static void chop(char *text) {
-  char *newline = strchr(text, '\n');
+static void chop(char* text) {
+  char* newline = strchr(text, '\n');
   if (newline != NULL) *newline = '\0';
 }
 
-static int read_pair(struct text_file *reference, char *search, char *replacement) {
+static int read_pair(struct text_file* reference, char* search, char* replacement) {
   if (read_text_line(reference, search, TEXT_CAPACITY) == 0) return 0;
   chop(search);
   if (read_text_line(reference, replacement, TEXT_CAPACITY) == 0) return 0;
@@ -110,8 +110,8 @@ static int read_pair(struct text_file *reference, char *search, char *replacemen
 }
 
 /* Writes `line`, every LF as CR LF. */
-static void write_text(FILE *out, const char *line) {
-  const char *newline;
+static void write_text(FILE* out, const char* line) {
+  const char* newline;
   while ((newline = strchr(line, '\n')) != NULL) {
     fwrite(line, 1, (size_t)(newline - line), out);
     fputs("\r\n", out);
@@ -122,12 +122,12 @@ static void write_text(FILE *out, const char *line) {
 
 static char line[WORK_CAPACITY];
 
-int main(int argc, char **argv) {
-  const char *reference_name = argc > 2 ? argv[2] : "reference.r";
-  const char *output_name = argc > 3 ? argv[3] : "output.txt";
+int main(int argc, char** argv) {
+  const char* reference_name = argc > 2 ? argv[2] : "reference.r";
+  const char* output_name = argc > 3 ? argv[3] : "output.txt";
   struct text_file input = {NULL, 0}, reference = {NULL, 0};
   char search[TEXT_CAPACITY], replacement[TEXT_CAPACITY];
-  FILE *output;
+  FILE* output;
   if (argc < 2) {
     fputs("usage: okikae_plain INPUT [REFERENCE [OUTPUT]]\n", stderr);
     return 2;

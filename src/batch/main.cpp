@@ -1,9 +1,18 @@
 // okikae: rewrites the file named at the prompt by the pairs of reference.r into output.txt.
+#include <csignal>
+
 #include "batch/run.hpp"
 #include "common/file.hpp"
 
 int main() {
+#ifdef SIGPIPE
+  // A standard output whose reader has gone must not end the run: the console write
+  // then simply fails, which the run ignores like any failed console write.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   okikae::File console_in = okikae::File::standard_input();
   okikae::File console_out = okikae::File::standard_output();
-  return okikae::run(console_in, console_out);
+  const auto in_kind =
+      console_in.is_console() ? okikae::InputKind::kConsole : okikae::InputKind::kFileOrPipe;
+  return okikae::run(console_in, in_kind, console_out);
 }

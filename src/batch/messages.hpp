@@ -16,6 +16,10 @@ inline constexpr std::string_view kPrompt =
 inline constexpr std::string_view kPieceTooLong =
     "\x92\x75\x8A\xB7\x8C\xE3\x82\xCC\x8D\x73\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xDC\x82\xB7\n";
 
+// "メモリが足りません"
+inline constexpr std::string_view kOutOfMemory =
+    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
+
 // "ファイル[name]が見つかりません"
 std::string not_found(std::string_view name);
 // "ファイル[name]は出力先と同じファイルです"

@@ -21,6 +21,8 @@ std::optional<std::string> failure_message(RewriteStatus status, std::string_vie
       return messages::cannot_write(kOutputName);
     case RewriteStatus::kPieceTooLong:
       return std::string(messages::kPieceTooLong);
+    case RewriteStatus::kOutOfMemory:
+      return std::string(messages::kOutOfMemory);
   }
   return std::nullopt;
 }

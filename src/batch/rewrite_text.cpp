@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "batch/piece_batch.hpp"
-#include "reference/read_pair.hpp"
+#include "batch/reference_rewriter.hpp"
 #include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
 namespace {
+
+// Threads that rewrite pieces at most, whatever the machine: the memory counted for held
+// pairs assumes no more.
+constexpr unsigned kMostThreads = 8;
 
 // Batches read ahead per thread: enough to keep every thread busy while one is written.
 constexpr std::size_t kBatchesPerThread = 2;
@@ -51,6 +55,26 @@ RewriteStatus copy_rest(TextReader& input, TextWriter& output) {
     after_cr = raw->back() == kCarriageReturn;
   }
   return finish(input, output);
+}
+
+// Every piece, the first one given, through pairs of which some are read again for every
+// piece: one piece at a time, on this thread.
+RewriteStatus rewrite_streaming(TextReader& input, TextWriter& output, ReferenceRewriter& rewriter,
+                                TextLine piece) {
+  for (;;) {
+    // The limit is the whole piece's, its newline byte included.
+    const RewrittenPiece rewritten =
+        rewriter.rewrite(piece.text, kMaxRewrittenPiece - (piece.has_newline ? 1 : 0));
+    if (rewritten.status != RewriteStatus::kCompleted) {
+      output.flush();
+      return rewritten.status;
+    }
+    output.write_line(rewritten.text, piece.has_newline);
+    if (output.failed()) return RewriteStatus::kOutputUnwritable;
+    const auto next = input.read_line(kPieceCapacity);
+    if (!next) return finish(input, output);
+    piece = *next;
+  }
 }
 
 RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch& batch,
@@ -188,10 +212,15 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
                            const RewriteSettings& settings) {
   const auto first = input.read_line(kPieceCapacity);
   if (!first) return finish(input, output);
-  auto pairs = read_pairs(reference);
+  auto held = ReferenceRewriter::read_held_pairs(reference, settings.held_budget);
   if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
   // What the input holds next tells which parts of the search texts are rare.
-  auto plan = std::make_shared<const RewritePlan>(std::move(pairs), input.read_ahead());
+  const std::string_view sample = input.read_ahead();
+  if (held.rest_from) {
+    ReferenceRewriter rewriter(reference, std::move(held), sample);
+    return rewrite_streaming(input, output, rewriter, *first);
+  }
+  auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample);
   if (plan->changes_nothing()) {
     output.write_line(first->text, first->has_newline);
     if (output.failed()) return RewriteStatus::kOutputUnwritable;
@@ -200,8 +229,9 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
 
   auto batch = std::make_unique<PieceBatch>();
   batch->fill(input, settings.batch_bytes, &*first);
-  const unsigned threads =
-      settings.threads != 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = settings.threads != 0
+                               ? settings.threads
+                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
   // A small input, all in the first batch, is rewritten by this thread alone.
   if (threads < 2 || batch->reached_end()) {
     return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes);

@@ -12,21 +12,26 @@ namespace okikae {
 enum class RewriteStatus {
   kCompleted,            // every piece written and flushed
   kInputUnreadable,      // reading the input failed; the pieces before it are written
-  kReferenceUnreadable,  // reading the reference file failed; nothing written
+  kReferenceUnreadable,  // reading the reference file failed; the pieces before it are written
   kOutputUnwritable,     // the output refused a write
   kPieceTooLong,         // a piece would outgrow the limit; the pieces before it are written
+  kOutOfMemory,          // memory ran out; the pieces before it are written
 };
 
 // How the work is shared out; the result never depends on it.
 struct RewriteSettings {
-  unsigned threads = 0;                   // threads that rewrite pieces; 0: one per core
-  std::size_t batch_bytes = kBatchBytes;  // input handed to a thread at once
+  unsigned threads = 0;                        // threads that rewrite pieces; 0: one per core
+  std::size_t batch_bytes = kBatchBytes;       // input handed to a thread at once
+  std::size_t held_budget = kHeldPairsBudget;  // memory for the pairs held; the rest streamed
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is
-// read once, at the first piece; an empty input never reads it. Flushes `output`. An input
-// of more than one batch is rewritten by several threads when the machine has several
-// cores; the output, the status and the bytes written before a failure are the same.
+// read at the first piece; an empty input never reads it. Pairs are held as long as
+// PieceRewriter::held_bytes of them add up to at most the budget; the rest are read from
+// `reference` again for every piece. Flushes `output`. Memory running out throws. An input
+// of more than one batch whose pairs are all held is rewritten by several threads when the
+// machine has several cores; the output, the status and the bytes written before a failure
+// are the same.
 RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output,
                            const RewriteSettings& settings = {});
 

@@ -29,14 +29,33 @@ bool same_file(const std::optional<FileIdentity>& name, const File& opened) {
   return name && opened.identity() == name;
 }
 
-}  // namespace
+// rewrite_text, with memory running out (std::bad_alloc, or any other exception) told as a
+// status: the pieces written before it are flushed and stay.
+RewriteStatus rewrite_within_memory(TextReader& input, TextReader& reference, TextWriter& output) {
+  try {
+    return rewrite_text(input, reference, output);
+  } catch (...) {
+    output.flush();
+    return RewriteStatus::kOutOfMemory;
+  }
+}
 
-int run(ByteSource& console_in, ByteSink& console_out) {
+// Tells the console that memory ran out, straight to its sink, with nothing allocated;
+// returns the failure status.
+int tell_out_of_memory(ByteSink& console_out) {
+  const std::string_view text = messages::kOutOfMemory;
+  console_out.write(text.substr(0, text.size() - 1));  // its newline byte goes out as CR LF
+  console_out.write("\r\n");
+  return kExitFailed;
+}
+
+// The whole run; memory running out outside the rewriting throws.
+int run_dialogue(ByteSource& console_in, InputKind in_kind, ByteSink& console_out) {
   TextWriter console(console_out, kConsoleBuffer);
   console.write_text(messages::kPrompt);
   console.flush();  // seen before the run waits, whatever standard output is
 
-  const auto name = read_name(console_in);
+  const auto name = read_name(console_in, in_kind);
   if (!name) return kExitFailed;
 
   auto input = File::open_for_reading(*name);
@@ -57,12 +76,22 @@ int run(ByteSource& console_in, ByteSink& console_out) {
   TextReader input_text(*input);
   TextReader reference_text(*reference, kReferenceBlock);
   TextWriter output_text(*output);
-  const RewriteStatus status = rewrite_text(input_text, reference_text, output_text);
+  const RewriteStatus status = rewrite_within_memory(input_text, reference_text, output_text);
   const bool output_closed = output->close();
   reference->close();
   input->close();
 
   return tell_outcome(console, status, output_closed, *name);
+}
+
+}  // namespace
+
+int run(ByteSource& console_in, InputKind in_kind, ByteSink& console_out) {
+  try {
+    return run_dialogue(console_in, in_kind, console_out);
+  } catch (...) {
+    return tell_out_of_memory(console_out);
+  }
 }
 
 }  // namespace okikae

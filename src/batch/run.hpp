@@ -2,12 +2,15 @@
 #pragma once
 
 #include "batch/outcome.hpp"
+#include "batch/read_name.hpp"
 #include "common/byte_io.hpp"
 
 namespace okikae {
 
-// Asks for the input's name on `console_in`/`console_out`, rewrites that file by the
-// pairs of `reference.r` into `output.txt`, and returns the exit status.
-int run(ByteSource& console_in, ByteSink& console_out);
+// Asks for the input's name on `console_in` (of the kind `in_kind`) and `console_out`,
+// rewrites that file by the pairs of `reference.r` into `output.txt`, and returns the
+// exit status. Memory running out anywhere ends the run with a message, never with an
+// exception.
+int run(ByteSource& console_in, InputKind in_kind, ByteSink& console_out);
 
 }  // namespace okikae

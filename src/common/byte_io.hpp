@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace okikae {
@@ -13,8 +14,10 @@ class ByteSource {
   // Reads up to `size` bytes into `buffer`; returns how many (0 at the end), or -1 when
   // reading failed.
   virtual std::ptrdiff_t read(char* buffer, std::size_t size) = 0;
+  // Moves to the byte `offset` bytes from the first one; false when that is impossible.
+  virtual bool seek(std::uint64_t offset) = 0;
   // Moves back to the first byte; false when that is impossible.
-  virtual bool rewind() = 0;
+  bool rewind() { return seek(0); }
 };
 
 class ByteSink {

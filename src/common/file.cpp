@@ -1,4 +1,5 @@
-// What a file handle does the same way on every system: moving and closing on destruction.
+// What a file handle does the same way on every system: moving, closing on destruction,
+// and the decision whether what a system reported of a handle makes it a console.
 #include "common/file.hpp"
 
 #include <utility>
@@ -18,5 +19,9 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File::~File() { close(); }
+
+bool is_console_handle(const ConsoleReport& report) {
+  return report.character_device && report.console_mode;
+}
 
 }  // namespace okikae

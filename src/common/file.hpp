@@ -22,9 +22,9 @@ class File final : public ByteSource, public ByteSink {
  public:
   // An existing file that is not a directory, opened for reading; nullopt when `name`
   // names none or it cannot be read (a zero byte in `name` names no file).
-  static std::optional<File> open_for_reading(std::string_view name);
+  [[nodiscard]] static std::optional<File> open_for_reading(std::string_view name);
   // `name` created, or emptied when it exists, and opened for writing; nullopt on failure.
-  static std::optional<File> open_for_writing(std::string_view name);
+  [[nodiscard]] static std::optional<File> open_for_writing(std::string_view name);
   // The process's standard input and output; never closed by this object.
   static File standard_input();
   static File standard_output();
@@ -36,11 +36,15 @@ class File final : public ByteSource, public ByteSink {
   ~File() override;
 
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
-  bool rewind() override;
+  bool seek(std::uint64_t offset) override;
   bool write(std::string_view bytes) override;
 
   // Identity of the open file; nullopt when the system cannot tell it.
   std::optional<FileIdentity> identity() const;
+
+  // Whether this is a console someone types on: a terminal on POSIX systems, a console
+  // handle on Windows. Files, pipes and devices such as the null device are not.
+  bool is_console() const;
 
   // Closes the file; false when closing (and so a last write) failed.
   bool close();
@@ -57,5 +61,16 @@ class File final : public ByteSource, public ByteSink {
 
 // Identity of the file that `name` names now, links followed; nullopt when none.
 std::optional<FileIdentity> identity_of(std::string_view name);
+
+// What Windows tells of a handle when asked whether it is a console.
+struct ConsoleReport {
+  bool character_device = false;  // its file type is a character device (FILE_TYPE_CHAR)
+  bool console_mode = false;      // the console API gave its console mode
+};
+
+// Whether a handle so reported is a console: a character device with a console mode. The
+// null device and serial ports are character devices without one; a mode reported for
+// any other kind of handle is not taken on trust.
+bool is_console_handle(const ConsoleReport& report);
 
 }  // namespace okikae

@@ -60,7 +60,11 @@ std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   }
 }
 
-bool File::rewind() { return ::lseek(static_cast<int>(handle_), 0, SEEK_SET) == 0; }
+bool File::seek(std::uint64_t offset) {
+  const auto position = static_cast<off_t>(offset);
+  if (position < 0 || static_cast<std::uint64_t>(position) != offset) return false;
+  return ::lseek(static_cast<int>(handle_), position, SEEK_SET) == position;
+}
 
 bool File::write(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -77,6 +81,8 @@ std::optional<FileIdentity> File::identity() const {
   if (::fstat(static_cast<int>(handle_), &info) != 0) return std::nullopt;
   return identity_from(info);
 }
+
+bool File::is_console() const { return ::isatty(static_cast<int>(handle_)) == 1; }
 
 bool File::close() {
   if (handle_ == kClosed) return true;

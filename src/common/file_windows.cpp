@@ -86,10 +86,11 @@ std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-bool File::rewind() {
-  LARGE_INTEGER start;
-  start.QuadPart = 0;
-  return ::SetFilePointerEx(handle_of(handle_), start, nullptr, FILE_BEGIN) != 0;
+bool File::seek(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) return false;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(handle_of(handle_), position, nullptr, FILE_BEGIN) != 0;
 }
 
 bool File::write(std::string_view bytes) {
@@ -105,6 +106,13 @@ bool File::write(std::string_view bytes) {
 
 std::optional<FileIdentity> File::identity() const {
   return identity_by_handle(handle_of(handle_));
+}
+
+bool File::is_console() const {
+  const HANDLE handle = handle_of(handle_);
+  DWORD mode = 0;
+  return is_console_handle({.character_device = ::GetFileType(handle) == FILE_TYPE_CHAR,
+                            .console_mode = ::GetConsoleMode(handle, &mode) != 0});
 }
 
 bool File::close() {

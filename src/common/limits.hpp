@@ -1,5 +1,5 @@
 // Byte counts that shape a run: how pieces and reference texts are cut, how far a
-// piece may grow, and how large the I/O blocks are.
+// piece may grow, how much memory the pairs may take, and how large the I/O blocks are.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,10 @@ inline constexpr std::size_t kSectionCapacity = 255;
 
 // Longest a piece may become through replacements.
 inline constexpr std::size_t kMaxRewrittenPiece = std::size_t{64} * 1024 * 1024;
+
+// Most memory the pairs held from `reference.r` and their index may take; the pairs past it
+// are read from the file again for every piece.
+inline constexpr std::size_t kHeldPairsBudget = std::size_t{64} * 1024 * 1024;
 
 // Bytes asked of the operating system per read, and the writer's buffer size.
 inline constexpr std::size_t kReadBlock = std::size_t{256} * 1024;

@@ -1,8 +1,19 @@
 #include "common/text_reader.hpp"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace okikae {
+namespace {
+
+// Whether lines of `capacity` bytes fit a block of `block_size` bytes: twice the capacity
+// is less than the block, so a refill always has room for more than a line.
+constexpr bool fits(std::size_t capacity, std::size_t block_size) {
+  return capacity < block_size / 2 + block_size % 2;
+}
+
+}  // namespace
 
 TextReader::TextReader(ByteSource& source, std::size_t block_size)
     : source_(source), block_(block_size) {}
@@ -11,6 +22,7 @@ void TextReader::fill(std::size_t wanted) {
   if (end_ - begin_ >= wanted || exhausted_) return;
   if (begin_ > 0) {
     std::memmove(block_.data(), block_.data() + begin_, end_ - begin_);
+    block_start_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -33,6 +45,10 @@ void TextReader::fill(std::size_t wanted) {
 }
 
 std::optional<TextLine> TextReader::read_line(std::size_t capacity) {
+  // A block that cannot hold the line would end the data early, silently.
+  if (!fits(capacity, block_.size()))
+    throw std::invalid_argument("a read block of " + std::to_string(block_.size()) +
+                                " bytes cannot hold lines of " + std::to_string(capacity));
   // One raw byte more than the capacity decides a CR LF that ends a full line.
   fill(capacity + 1);
   const std::size_t held = end_ - begin_;
@@ -63,10 +79,11 @@ std::optional<std::string_view> TextReader::read_raw() {
   return raw;
 }
 
-bool TextReader::rewind() {
+bool TextReader::seek(std::uint64_t offset) {
   begin_ = end_ = 0;
+  block_start_ = offset;
   exhausted_ = false;
-  failed_ = !source_.rewind();
+  failed_ = !source_.seek(offset);
   return !failed_;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,14 +22,15 @@ struct TextLine {
 class TextReader {
  public:
   // `block_size` is how many bytes are asked of `source` at once; it must exceed twice
-  // the largest capacity ever passed to `read_line`.
+  // the largest capacity ever passed to `read_line`, which refuses any larger capacity.
   explicit TextReader(ByteSource& source, std::size_t block_size = kReadBlock);
 
   // The next line of at most `capacity` delivered bytes (a line end counts one byte),
   // ending after the first newline byte; nullopt at the end of the data, which a failed
   // read also is (every byte read before it is still delivered). The view stays valid
-  // until the next call.
-  std::optional<TextLine> read_line(std::size_t capacity);
+  // until the next call. Throws std::invalid_argument, reading nothing, when twice
+  // `capacity` is not less than the block size.
+  [[nodiscard]] std::optional<TextLine> read_line(std::size_t capacity);
 
   // The raw bytes of the file from where reading stands, in blocks, up to the end of the
   // data: line ends not folded, a Ctrl-Z still ending the data; nullopt at the end. Valid
@@ -44,20 +46,28 @@ class TextReader {
   // True once reading the source failed; the end reported after it is no true end.
   bool failed() const { return failed_; }
 
-  // Goes back to the first byte and clears the end and failure states; false when the
-  // source cannot go back.
-  bool rewind();
+  // Offset in the source of the first raw byte not yet delivered. A read from there gives
+  // what the following reads would: no line end is split and no Ctrl-Z lies before it.
+  std::uint64_t position() const { return block_start_ + begin_; }
+
+  // Goes to `offset`, a position() told before, and clears the end and failure states;
+  // false when the source cannot go there.
+  bool seek(std::uint64_t offset);
+
+  // Goes back to the first byte, as seek(0).
+  bool rewind() { return seek(0); }
 
  private:
   // Reads until at least `wanted` unread bytes are held or no more will come.
   void fill(std::size_t wanted);
 
   ByteSource& source_;
-  ByteBlock block_;         // storage; the unread raw bytes are [begin_, end_)
-  std::size_t begin_ = 0;   // first unread raw byte
-  std::size_t end_ = 0;     // one past the last raw byte held; never past a Ctrl-Z
-  bool exhausted_ = false;  // the source has nothing more to give: end, Ctrl-Z or failure
-  bool failed_ = false;     // a read of the source failed
+  ByteBlock block_;                // storage; the unread raw bytes are [begin_, end_)
+  std::uint64_t block_start_ = 0;  // offset in the source of block_'s first byte
+  std::size_t begin_ = 0;          // first unread raw byte
+  std::size_t end_ = 0;            // one past the last raw byte held; never past a Ctrl-Z
+  bool exhausted_ = false;         // the source has nothing more to give: end, Ctrl-Z or failure
+  bool failed_ = false;            // a read of the source failed
 };
 
 }  // namespace okikae

@@ -34,6 +34,14 @@ void give_back_if_large(std::string& buffer) {
   if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
 }
 
+// The heap block of a string: none while its text fits in the object itself, else the
+// text, its zero byte and the allocator's header, rounded up to the allocator's step.
+std::size_t heap_block(const std::string& text) {
+  if (text.size() <= std::string().capacity()) return 0;
+  constexpr std::size_t kHeader = 16, kStep = 16;
+  return (text.size() + 1 + kHeader + kStep - 1) / kStep * kStep;
+}
+
 }  // namespace
 
 RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strategy strategy) {
@@ -105,6 +113,22 @@ PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan) : plan_(st
 
 PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample, Strategy strategy)
     : PieceRewriter(std::make_shared<const RewritePlan>(std::move(pairs), sample, strategy)) {}
+
+std::size_t PieceRewriter::held_bytes(const Pair& pair, std::size_t held_before) {
+  // The list of pairs grows by doubling: while it moves, its old block and one twice as
+  // large are both held; the plan keeps a copy of it.
+  constexpr std::size_t kListBytes = 4 * sizeof(Pair);
+  // Per pair: its filed key and key group while they are sorted and grouped, its number in
+  // its group and in its unit, its search number and the map that gives it, its place in a
+  // group's matcher, and per rewriting thread its queue and absence marks.
+  constexpr std::size_t kIndexBytes = 384;
+  // The same whatever the pairs: the sample's key counts (512 KiB while the index is
+  // built), the 2-byte lookup table and the 4-byte slot offsets (256 KiB each), the
+  // filters, the list of changes and the batches of the rewriting threads.
+  constexpr std::size_t kFixedBytes = std::size_t{2} << 20;
+  return (held_before == 0 ? kFixedBytes : 0) + kListBytes + kIndexBytes + heap_block(pair.search) +
+         heap_block(pair.replacement);
+}
 
 std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, std::size_t limit) {
   if (plan_->changes_nothing()) return piece;

@@ -80,6 +80,12 @@ class PieceRewriter {
   [[nodiscard]] std::optional<std::string_view> rewrite(std::string_view piece,
                                                         std::size_t limit = kMaxRewrittenPiece);
 
+  // Memory, counted high, that holding `pair` adds to a plan and its rewriters given
+  // `held_before` pairs before it: the pair, its strings' heap blocks, its index and group
+  // entries, and with the first pair the fixed tables. What a reader may spend on pairs is a
+  // sum of these.
+  static std::size_t held_bytes(const Pair& pair, std::size_t held_before);
+
  private:
   // Where a unit put its replacement texts, while there are few enough to list.
   struct Changes final : ReplacementObserver {

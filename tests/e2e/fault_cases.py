@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""okikae under a cap on its address space: memory stays flat however large the input,
-and runaway growth ends before memory is taken.
+"""okikae under a cap on its address space: memory stays flat however large the input or
+reference.r, runaway growth ends before memory is taken, and memory running out ends the
+run with a message.
 
     python3 fault_cases.py --tool PATH [--launcher "CMD ARGS"] [--no-memory-limits]
 
@@ -18,10 +19,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 MIB = 1024 * 1024
 PROMPT = bytes.fromhex("837483408343838B96BC82F093FC82EA82C482AD82BE82B382A20D0A")
 TOO_LONG = bytes.fromhex("92758AB78CE382CC8D7382AA92B782B782AC82DC82B70D0A")
+OUT_OF_MEMORY = bytes.fromhex("83818382838A82AA91AB82E882DC82B982F10D0A")  # メモリが足りません
+# What the pairs held from reference.r and their index may take.
+HELD_PAIRS_BUDGET = 64 * MIB
 
 
 def limited_to(address_space):
@@ -32,10 +37,35 @@ def limited_to(address_space):
 
 
 def run(argv, workdir, stdin, address_space, timeout):
-    proc = subprocess.run(argv, cwd=workdir, input=stdin, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=timeout,
-                          preexec_fn=limited_to(address_space))
-    return proc.stdout, proc.returncode, proc.stderr
+    """Standard output, exit status, standard error and peak resident memory in bytes of
+    one run under the cap."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        proc = subprocess.Popen(argv, cwd=workdir, stdin=subprocess.PIPE, stdout=out,
+                                stderr=err, preexec_fn=limited_to(address_space))
+        timed_out = threading.Event()
+
+        def kill():
+            timed_out.set()
+            proc.kill()
+
+        timer = threading.Timer(timeout, kill)
+        timer.start()
+        try:
+            try:
+                proc.stdin.write(stdin)
+                proc.stdin.close()
+            except BrokenPipeError:
+                pass
+            # The child's own resource use, which subprocess does not give.
+            _, wait_status, usage = os.wait4(proc.pid, 0)
+        finally:
+            timer.cancel()
+        proc.returncode = os.waitstatus_to_exitcode(wait_status)
+        if timed_out.is_set():
+            raise subprocess.TimeoutExpired(argv, timeout)
+        out.seek(0)
+        err.seek(0)
+        return out.read(), proc.returncode, err.read(), usage.ru_maxrss * 1024
 
 
 def expect(problems, what, got, wanted):
@@ -51,7 +81,7 @@ def runaway_growth(argv, workdir):
         f.write(pair * 5)
     with open(os.path.join(workdir, "in.txt"), "wb") as f:
         f.write(b"kept\r\n" + b"a" * 1023 + b"\r\nnever\r\n")
-    stdout, status, stderr = run(argv, workdir, b"in.txt\n", 1024 * MIB, timeout=120)
+    stdout, status, stderr, _ = run(argv, workdir, b"in.txt\n", 1024 * MIB, timeout=120)
     problems = []
     expect(problems, "standard output", stdout, PROMPT + TOO_LONG)
     expect(problems, "exit status", status, 1)
@@ -100,7 +130,7 @@ def huge_single_line(argv, workdir):
                     piece = piece.replace(search, replacement)
                 expected.update(piece)
                 expected_size += len(piece)
-    stdout, status, stderr = run(argv, workdir, b"in.txt\n", 64 * MIB, timeout=300)
+    stdout, status, stderr, _ = run(argv, workdir, b"in.txt\n", 64 * MIB, timeout=300)
     problems = []
     expect(problems, "standard output", stdout, PROMPT)
     expect(problems, "exit status", status, 0)
@@ -117,10 +147,84 @@ def huge_single_line(argv, workdir):
     return problems
 
 
+def growth_past_memory(argv, workdir):
+    """A piece of a's grows to 254 times, then to 240 times that, 62 MB: within the 64 MiB
+    limit, but past what 48 MiB of address space can hold. The run ends with the message,
+    the earlier pieces kept."""
+    with open(os.path.join(workdir, "reference.r"), "wb") as f:
+        f.write(b"a\n" + b"a" * 254 + b"\na\n" + b"a" * 240 + b"\n")
+    with open(os.path.join(workdir, "in.txt"), "wb") as f:
+        f.write(b"kept\r\n" + b"a" * 1023 + b"\r\nnever\r\n")
+    stdout, status, stderr, _ = run(argv, workdir, b"in.txt\n", 48 * MIB, timeout=120)
+    problems = []
+    expect(problems, "standard output", stdout, PROMPT + OUT_OF_MEMORY)
+    expect(problems, "exit status", status, 1)
+    with open(os.path.join(workdir, "output.txt"), "rb") as f:
+        expect(problems, "output.txt", f.read(), b"kept\r\n")
+    if stderr:
+        problems.append(f"standard error: {stderr[-500:]!r}")
+    return problems
+
+
+LARGE_PAIRS = 5_000_000
+# A few pairs of the large reference.r made to chain: a held pair writes what a pair far
+# past the budget finds, a pair near the end finds what a held pair wrote, and the last
+# pair writes what only an earlier pair would find.
+LARGE_SPECIAL = {
+    1: (b"chain", b"k3000000"),
+    LARGE_PAIRS - 2: (b"v0000000", b"V0"),
+    LARGE_PAIRS - 1: (b"k4999999", b"k0000002"),
+}
+LARGE_INPUT = (b"k0000000 and k0100000, chain\r\n"
+               b"k2500000 k4999999 k0000002 k4999998\r\n"
+               b"k4999997 ends without a line end")
+
+
+def large_pairs(first, stop):
+    """Pairs number `first` to `stop`: k<number> becomes v<number>_abc, 22 bytes of
+    reference.r each, but for the chaining ones."""
+    for number in range(first, stop):
+        yield LARGE_SPECIAL.get(number, (b"k%07d" % number, b"v%07d_abc" % number))
+
+
+def large_reference(argv, workdir):
+    """A reference.r of 110 MB, 5,000,000 pairs, rewritten exactly in 256 MiB of address
+    space, its pairs and their index within the 64 MiB budget."""
+    pieces = LARGE_INPUT.replace(b"\r\n", b"\n").splitlines(keepends=True)
+    with open(os.path.join(workdir, "reference.r"), "wb") as f:
+        block = 100_000
+        for first in range(0, LARGE_PAIRS, block):
+            pairs = list(large_pairs(first, first + block))
+            f.write(b"".join(s + b"\n" + r + b"\n" for s, r in pairs))
+            # The model: every pair on every piece in file order (bytes.replace replaces
+            # leftmost first, never overlapping, never searching what it inserted).
+            for s, r in pairs:
+                for i, piece in enumerate(pieces):
+                    if s in piece:
+                        pieces[i] = piece.replace(s, r)
+    with open(os.path.join(workdir, "in.txt"), "wb") as f:
+        f.write(LARGE_INPUT)
+    stdout, status, stderr, peak = run(argv, workdir, b"in.txt\n", 256 * MIB, timeout=300)
+    problems = []
+    expect(problems, "standard output", stdout, PROMPT)
+    expect(problems, "exit status", status, 0)
+    with open(os.path.join(workdir, "output.txt"), "rb") as f:
+        expect(problems, "output.txt", f.read(), b"".join(pieces).replace(b"\n", b"\r\n"))
+    if peak > HELD_PAIRS_BUDGET:
+        problems.append(f"peak resident memory {peak / MIB:.1f} MiB, past the budget")
+    if stderr:
+        problems.append(f"standard error: {stderr[-500:]!r}")
+    return problems
+
+
 CASES = [
     ("runaway growth ends at once under a 1 GiB address space", runaway_growth),
     ("a 128 MiB line of every byte value is rewritten in a 64 MiB address space",
      huge_single_line),
+    ("growth past the memory at hand ends with a message under a 48 MiB address space",
+     growth_past_memory),
+    ("a 110 MB reference.r of 5,000,000 pairs is applied exactly in a 256 MiB address space",
+     large_reference),
 ]
 
 

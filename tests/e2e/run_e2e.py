@@ -2,16 +2,16 @@
 """End-to-end tests of okikae.
 
 Every case runs the executable in a fresh temporary working directory that holds
-the case's files, feeds it the case's standard input (a pipe, or a closed
-descriptor) and checks the exact bytes on standard output, the exact bytes of
+the case's files, feeds it the case's standard input (a pipe, a closed descriptor
+or a terminal) and checks the exact bytes on standard output, the exact bytes of
 output.txt (or that it is absent or untouched) and the exit status.
 
     python3 run_e2e.py --tool PATH [--launcher "CMD ARGS"] [-k SUBSTRING]
 
 A non-empty launcher is split like a shell command line and put in front of the
 tool (an emulator, for instance). Cases that need POSIX things of the host
-(symbolic links, /dev/full, /proc, permission bits) are skipped then, with the
-reason printed. The exit status is 1 when any case fails.
+(symbolic links, /dev/full, /proc, permission bits, pseudo-terminals) are skipped
+then, with the reason printed. The exit status is 1 when any case fails.
 """
 
 import argparse
@@ -112,8 +112,12 @@ ABSENT = Mark("ABSENT")  # no output.txt after the run
 UNCHANGED = Mark("UNCHANGED")  # output.txt as set up (content, inode, link or directory)
 ANY = Mark("ANY")  # not checked
 
-# Standard input that is not a pipe of bytes.
-CLOSED = Mark("CLOSED")  # descriptor 0 closed in the tool's process
+# Standard input that is not a pipe of bytes; CLOSED is also a standard output.
+CLOSED = Mark("CLOSED")  # the descriptor closed in the tool's process
+
+# Standard output that no one reads, besides CLOSED: nothing on it is checked.
+READER_GONE = Mark("READER_GONE")  # a pipe whose reading end was closed before the start
+DEV_FULL = Mark("DEV_FULL")  # /dev/full: every write fails
 
 
 @dataclass
@@ -123,11 +127,19 @@ class Interactive:
 
 
 @dataclass
+class Terminal:
+    """Standard input a terminal: what is typed arrives line by line through a
+    pseudo-terminal whose signal keys are off, so that a Ctrl-Z is a byte like any
+    other. Standard output stays a pipe."""
+    typed: bytes
+
+
+@dataclass
 class Case:
     name: str
     files: dict
     stdin: object
-    stdout: bytes
+    stdout: object  # bytes, or CLOSED, READER_GONE or DEV_FULL
     output: object  # bytes, ABSENT, UNCHANGED or ANY
     status: int
     intact: tuple = ()  # further paths that must be exactly as set up
@@ -141,13 +153,26 @@ class Case:
 # --------------------------------------------------------------------------
 
 
+def _can_open_pty():
+    try:
+        for fd in os.openpty():
+            os.close(fd)
+        return True
+    except (AttributeError, OSError):
+        return False
+
+
 def _skip_reason(need, launcher):
     """Why a case that needs "posix" (byte file names, long paths, links, a closed
-    descriptor), "devfull", "procmem" or "nonroot" cannot run here, or None."""
+    descriptor), "devfull", "procmem", "nonroot" or "pty" cannot run here, or None."""
+    if launcher and need == "pty":
+        return "needs the host's terminal on the tool's own standard input; a launcher is in use"
     if launcher:
         return "needs the host's POSIX file system semantics; a launcher is in use"
     if os.name != "posix":
         return "needs a POSIX host"
+    if need == "pty" and not _can_open_pty():
+        return "no pseudo-terminals on this host"
     if need == "devfull" and not os.path.exists("/dev/full"):
         return "no /dev/full on this host"
     if need == "procmem" and not os.path.exists("/proc/self/mem"):
@@ -249,23 +274,71 @@ def _run_interactive(argv, cwd, answer, timeout):
     return got, proc.returncode, problems
 
 
-def _run(argv, cwd, stdin, timeout):
+def _run_terminal(argv, cwd, typed, timeout):
+    """Standard input a pseudo-terminal in line mode with signals and echo off."""
+    import termios
+    controller, terminal = os.openpty()
+    try:
+        attributes = termios.tcgetattr(terminal)
+        attributes[3] &= ~(termios.ISIG | termios.ECHO)  # local modes
+        termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+        proc = subprocess.Popen(argv, cwd=cwd, stdin=terminal, stdout=subprocess.PIPE)
+        os.close(terminal)
+        terminal = None
+        os.write(controller, typed)
+        problems = []
+        try:
+            out, _ = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, _ = proc.communicate()
+            problems.append(f"did not end within {timeout:g} s (killed)")
+        return out, proc.returncode, problems
+    finally:
+        os.close(controller)
+        if terminal is not None:
+            os.close(terminal)
+
+
+def _run(argv, cwd, stdin, stdout, timeout):
+    """Runs the tool; its standard output is returned when `stdout` is bytes to expect,
+    else it goes where the mark says and b"" is returned."""
     problems = []
+    closed = []  # descriptors to close in the tool's process
     kwargs = dict(cwd=cwd, stdout=subprocess.PIPE)
     if stdin is CLOSED:
-        kwargs.update(stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0))
+        kwargs.update(stdin=subprocess.DEVNULL)
+        closed.append(0)
         data = None
     else:
         kwargs.update(stdin=subprocess.PIPE)
         data = stdin
-    proc = subprocess.Popen(argv, **kwargs)
+    unread = None  # a write end held here, or a file, to close after the start
+    if stdout is CLOSED:
+        kwargs.update(stdout=subprocess.DEVNULL)
+        closed.append(1)
+    elif stdout is DEV_FULL:
+        unread = open("/dev/full", "wb")
+        kwargs.update(stdout=unread)
+    elif stdout is READER_GONE:
+        reading_end, writing_end = os.pipe()
+        os.close(reading_end)
+        unread = os.fdopen(writing_end, "wb")
+        kwargs.update(stdout=unread)
+    if closed:
+        kwargs.update(preexec_fn=lambda: [os.close(fd) for fd in closed])
+    try:
+        proc = subprocess.Popen(argv, **kwargs)
+    finally:
+        if unread:
+            unread.close()
     try:
         out, _ = proc.communicate(data, timeout=timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
         out, _ = proc.communicate()
         problems.append(f"did not end within {timeout:g} s (killed)")
-    return out, proc.returncode, problems
+    return out or b"", proc.returncode, problems
 
 
 def _show(data, limit=120):
@@ -298,12 +371,15 @@ def run_case(case, argv, timeout):
         limit = case.timeout or timeout
         if isinstance(case.stdin, Interactive):
             out, status, problems = _run_interactive(argv, workdir, case.stdin.answer, limit)
+        elif isinstance(case.stdin, Terminal):
+            out, status, problems = _run_terminal(argv, workdir, case.stdin.typed, limit)
         else:
-            out, status, problems = _run(argv, workdir, case.stdin, limit)
+            out, status, problems = _run(argv, workdir, case.stdin, case.stdout, limit)
 
-        diff = _compare("standard output", case.stdout, out)
-        if diff:
-            problems.append(diff)
+        if isinstance(case.stdout, (bytes, bytearray)):
+            diff = _compare("standard output", case.stdout, out)
+            if diff:
+                problems.append(diff)
         if status != case.status:
             problems.append(f"exit status: expected {case.status}, got {status}")
         output_after = _snapshot(out_path)
@@ -386,6 +462,12 @@ def _piece_boundaries_line():
 LONG_LINE, LONG_LINE_OUT = _piece_boundaries_line()
 BLOCK_CRS = crs_at([511, 1023, 4095, 8191, 16383, 65535, 65540, 262143, 1048575])
 GROW_TO_64MIB = pairs(b"a", b"a" * 128, b"a", b"a" * 128, b"a", b"a" * 128, b"a", b"a" * 8)
+# Besides: b grows 254 * 254 times and c 254 times, so "aaa", 260 b, 12 c and 7 d become
+# 3 * 2**24 + 260 * 64516 + 12 * 254 + 7 = 64 MiB - 1 bytes.
+GROW_NEAR_64MIB = GROW_TO_64MIB + pairs(b"b", b"b" * 254, b"b", b"b" * 254, b"c", b"c" * 254)
+JUST_UNDER_64MIB = b"aaa" + b"b" * 260 + b"c" * 12 + b"d" * 7
+JUST_UNDER_64MIB_OUT = b"a" * (3 << 24) + b"b" * (260 * 64516) + b"c" * (12 * 254) + b"d" * 7
+assert len(JUST_UNDER_64MIB_OUT) == MIB_64 - 1
 RUNAWAY = pairs(*[b"a", b"a" * 254] * 5)
 SJIS_NAME = b"\x83\x74\x83\x40\x83\x43\x83\x8b.txt"  # ファイル.txt
 LONG_NAME = b"d" * 200 + b"/" + b"f" * 200
@@ -495,9 +577,21 @@ CASES = [
             b"aaaa", GROW_TO_64MIB, b"a" * MIB_64, timeout=120),
     Case("one byte over 64 MiB: too-long message, nothing written",
          {"in.txt": b"aaaab", "reference.r": GROW_TO_64MIB}, IN, TOO_LONG, b"", 1, timeout=120),
+    # A piece's newline byte counts: 64 MiB of text and a line end are one byte too many.
+    *[Case(f"64 MiB of text and its {label} line end: too long; earlier lines kept",
+           {"in.txt": b"kept" + end + b"aaaa" + end, "reference.r": GROW_NEAR_64MIB}, IN,
+           TOO_LONG, b"kept\r\n", 1, timeout=120)
+      for label, end in (("LF", b"\n"), ("CR LF", b"\r\n"))],
+    *[Case(f"64 MiB - 1 of text and its {label} line end: written",
+           {"in.txt": b"kept" + end + JUST_UNDER_64MIB + end, "reference.r": GROW_NEAR_64MIB},
+           IN, PROMPT, b"kept\r\n" + JUST_UNDER_64MIB_OUT + b"\r\n", 0, timeout=120)
+      for label, end in (("LF", b"\n"), ("CR LF", b"\r\n"))],
     Case("runaway growth (five a -> 254 a pairs) ends fast; earlier pieces kept",
          {"in.txt": b"x1\na\nx2\n", "reference.r": RUNAWAY}, IN, TOO_LONG, b"x1\r\n", 1,
          timeout=60),
+    Case("runaway growth in a line's second piece: its first piece is kept",
+         {"in.txt": b"x" * 1023 + b"a\nx2\n", "reference.r": RUNAWAY}, IN, TOO_LONG,
+         b"x" * 1023, 1, timeout=60),
 
     # ---- the file name and standard input ---------------------------------------
     *[Case(f"name token read: stdin {stdin!r}",
@@ -507,6 +601,7 @@ CASES = [
                     b"in.txt other.txt\n",
                     b"in.txt\tother.txt\n",
                     b"\x0b\x0cin.txt\x0bother.txt",
+                    b"\rin.txt\rother.txt\n",
                     b"in.txt",
                     b"in.txt\x1a.bak\n")],
     Case("Shift_JIS bytes in the name are part of it",
@@ -526,11 +621,35 @@ CASES = [
            stdin, PROMPT, UNCHANGED, 1)
       for label, stdin in (("empty", b""), ("only whitespace", b" \t\r\n\n\x0b"),
                            ("Ctrl-Z first", b"\x1ain.txt\n"))],
+    # Whatever becomes of standard output, the run goes on; only the console text is lost.
+    *[Case(f"standard output {label}: the run completes",
+           {"in.txt": b"ab\n", "reference.r": AB_X}, IN, stdout, b"X\r\n", 0, needs=needs)
+      for label, stdout, needs in (("a pipe whose reader has gone", READER_GONE, ()),
+                                   ("closed", CLOSED, ("posix",)),
+                                   ("/dev/full", DEV_FULL, ("devfull",)))],
+    Case("standard output a pipe whose reader has gone: a missing input still fails",
+         {"reference.r": AB_X}, b"nofile.txt\n", READER_GONE, ABSENT, 1),
     Case("standard input closed",
          {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": b"old\n"},
          CLOSED, PROMPT, UNCHANGED, 1, needs=("posix",)),
     Case("the prompt reaches a pipe before the name is read",
          {"in.txt": b"ab\n", "reference.r": AB_X}, Interactive(IN), PROMPT, b"X\r\n", 0),
+    # On a console a Ctrl-Z ends the data of its line, and all input when it comes first
+    # in a line; in a pipe the first Ctrl-Z ends all input.
+    *[Case(f"Ctrl-Z typed on a terminal: {label}",
+           {"in.txt": b"ab\n", "other.txt": b"zz\n", "reference.r": AB_X,
+            "output.txt": b"old\n"},
+           Terminal(typed), PROMPT, output, status, needs=("pty",))
+      for label, typed, output, status in (
+          ("after blanks, the name comes on the next line",
+           b"  \x1a\nin.txt\n", b"X\r\n", 0),
+          ("the rest of its line is dropped", b"\t\x1aother.txt\nin.txt\n", b"X\r\n", 0),
+          ("it ends the name", b"in.txt\x1aother.txt\n", b"X\r\n", 0),
+          ("first in the line, it ends the input", b"\x1ain.txt\n", UNCHANGED, 1),
+          ("first in a later line, it ends the input", b" \x1a\n\x1ain.txt\n", UNCHANGED, 1))],
+    Case("Ctrl-Z after blanks in a pipe ends the input",
+         {"in.txt": b"ab\n", "reference.r": AB_X, "output.txt": b"old\n"},
+         b"  \x1a\nin.txt\n", PROMPT, UNCHANGED, 1),
 
     # ---- files that cannot be opened ------------------------------------------
     Case("missing input: not-found with the typed name, output.txt untouched",
@@ -633,7 +752,9 @@ def main():
         if problems:
             failed.append(case.name)
             print(f"FAIL {case.name}")
-            stdin = case.stdin.answer if isinstance(case.stdin, Interactive) else case.stdin
+            stdin = case.stdin
+            if isinstance(stdin, (Interactive, Terminal)):
+                stdin = stdin.answer if isinstance(stdin, Interactive) else stdin.typed
             print(f"     stdin: {stdin if stdin is CLOSED else _show(stdin)}")
             for p in problems:
                 print(f"     {p}")

@@ -8,14 +8,15 @@
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 #include "reference/read_pair.hpp"
+#include "substitute/piece_rewriter.hpp"
 #include "substitute/replace_all.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae::model {
 namespace {
 
-using okikae::testing::MemorySink;
-using okikae::testing::MemorySource;
+using okikae::test_support::MemorySink;
+using okikae::test_support::MemorySource;
 
 // Bytes shown so that a report can be read: printable ASCII as it is, the rest as \xNN.
 std::string shown(std::string_view bytes) {
@@ -102,6 +103,8 @@ const char* status_name(RewriteStatus status) {
       return "output unwritable";
     case RewriteStatus::kPieceTooLong:
       return "piece too long";
+    case RewriteStatus::kOutOfMemory:
+      return "out of memory";
   }
   return "?";
 }
@@ -171,7 +174,7 @@ std::optional<std::string> compare_rewrite(const RewriteCase& c) {
   TextReader reference_text(reference, c.reference_block);
   TextWriter output(sink, c.writer_buffer);
   const RewriteStatus status =
-      rewrite_text(input_text, reference_text, output, {c.threads, c.batch_bytes});
+      rewrite_text(input_text, reference_text, output, {c.threads, c.batch_bytes, c.held_budget});
 
   const Rewrite expected = rewrite(model_source(c.input), model_source(c.reference));
   const std::string& written_out = sink.data();
@@ -197,6 +200,14 @@ std::optional<std::string> compare_rewrite(const RewriteCase& c) {
   if (fits && written_out != expected.output)
     return differ("output", shown(written_out), shown(expected.output));
   return std::nullopt;
+}
+
+std::size_t budget_holding(std::string_view reference, std::size_t count) {
+  const std::vector<Pair> pairs = pairs_of(delivered(reference));
+  std::size_t budget = 0;
+  for (std::size_t i = 0; i < count && i < pairs.size(); ++i)
+    budget += PieceRewriter::held_bytes({pairs[i].first, pairs[i].second}, i);
+  return budget;
 }
 
 }  // namespace okikae::model

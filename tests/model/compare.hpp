@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "model/model.hpp"
 
 namespace okikae::model {
@@ -39,10 +41,15 @@ struct RewriteCase {
   std::size_t input_block = 4096;      // more than twice 1023
   std::size_t reference_block = 4096;  // more than twice 255
   std::size_t writer_buffer = 4096;
-  std::size_t sink_capacity = kNever;  // bytes the output accepts in all
-  unsigned threads = 1;                // threads that rewrite batches of pieces
-  std::size_t batch_bytes = 4096;      // input per batch
+  std::size_t sink_capacity = kNever;          // bytes the output accepts in all
+  std::size_t held_budget = kHeldPairsBudget;  // memory for the pairs held; the rest streamed
+  unsigned threads = 1;                        // threads that rewrite batches of pieces
+  std::size_t batch_bytes = 4096;              // input per batch
 };
 std::optional<std::string> compare_rewrite(const RewriteCase& c);
+
+// The held-pairs budget within which exactly the first `count` pairs of a reference file
+// with the raw bytes `reference` are held (all of them when it has fewer).
+std::size_t budget_holding(std::string_view reference, std::size_t count);
 
 }  // namespace okikae::model

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 
 #include "common/byte_io.hpp"
 
-namespace okikae::testing {
+namespace okikae::test_support {
 
 class MemorySource final : public ByteSource {
  public:
@@ -32,13 +33,16 @@ class MemorySource final : public ByteSource {
     return static_cast<std::ptrdiff_t>(n);
   }
 
-  bool rewind() override {
-    position_ = 0;
+  bool seek(std::uint64_t offset) override {
+    if (offset > data_.size()) return false;
+    position_ = static_cast<std::size_t>(offset);
     next_chunk_ = 0;
+    ++seeks_;
     return true;
   }
 
   std::size_t reads() const { return reads_; }
+  std::size_t seeks() const { return seeks_; }
 
  private:
   std::string data_;
@@ -47,6 +51,7 @@ class MemorySource final : public ByteSource {
   std::size_t position_ = 0;
   std::size_t next_chunk_ = 0;
   std::size_t reads_ = 0;
+  std::size_t seeks_ = 0;
 };
 
 class MemorySink final : public ByteSink {
@@ -67,4 +72,4 @@ class MemorySink final : public ByteSink {
   std::string data_;
 };
 
-}  // namespace okikae::testing
+}  // namespace okikae::test_support

@@ -55,35 +55,65 @@ TEST(Differential, ReplaceAgreesWithTheModel) {
   }
 }
 
+// A whole run: random input and reference files, read in random blocks and chunks, now and
+// then failing, written through a random buffer into an output that may refuse.
+model::RewriteCase random_rewrite(RandomText& r) {
+  constexpr std::size_t kInputBlocks[] = {2047, 4096, kReadBlock};
+  constexpr std::size_t kReferenceBlocks[] = {511, 4096};
+  constexpr std::size_t kWriterBuffers[] = {1, 5, 4096};
+  const std::string input = r.file(r.below(8), {1022, 1023, 1024, 2046, 2047});
+  model::RewriteCase c{random_source(r, input), random_source(r, random_reference(r)),
+                       r.pick(kInputBlocks), r.pick(kReferenceBlocks), r.pick(kWriterBuffers)};
+  if (r.chance(10)) c.sink_capacity = r.below(input.size() * 2 + 1);
+  if (r.chance(2)) {
+    // Small batches, so that several threads share even a short input.
+    constexpr std::size_t kBatches[] = {1, 100, 1023, 4096};
+    c.threads = 2 + static_cast<unsigned>(r.below(3));
+    c.batch_bytes = r.pick(kBatches);
+  }
+  return c;
+}
+
 TEST(Differential, RewriteAgreesWithTheModel) {
   for (std::uint32_t seed = 1; seed <= 400; ++seed) {
     RandomText r(seed);
-    constexpr std::size_t kInputBlocks[] = {2047, 4096, kReadBlock};
-    constexpr std::size_t kReferenceBlocks[] = {511, 4096};
-    constexpr std::size_t kWriterBuffers[] = {1, 5, 4096};
-    const std::string input = r.file(r.below(8), {1022, 1023, 1024, 2046, 2047});
-    model::RewriteCase c{random_source(r, input), random_source(r, random_reference(r)),
-                         r.pick(kInputBlocks), r.pick(kReferenceBlocks), r.pick(kWriterBuffers)};
-    if (r.chance(10)) c.sink_capacity = r.below(input.size() * 2 + 1);
-    if (r.chance(2)) {
-      // Small batches, so that several threads share even a short input.
-      constexpr std::size_t kBatches[] = {1, 100, 1023, 4096};
-      c.threads = 2 + static_cast<unsigned>(r.below(3));
-      c.batch_bytes = r.pick(kBatches);
-    }
-    if (seed == 200) {
-      // Runaway growth: three pairs turning "a" into 254 of it outgrow the longest piece.
-      // The earlier pieces get no a's, which would only make the case slow.
-      std::replace(c.input.bytes.begin(), c.input.bytes.end(), 'a', 'b');
-      std::erase(c.input.bytes, '\x1a');
-      c.input.bytes += std::string(1023, 'a');
-      std::string growth;
-      for (int i = 0; i < 3; ++i) growth += "a\n" + std::string(254, 'a') + "\n";
-      c.reference.bytes.insert(0, growth);
-      c.input.fail_at = c.reference.fail_at = c.sink_capacity = model::kNever;
-    }
-    const auto difference = model::compare_rewrite(c);
+    const auto difference = model::compare_rewrite(random_rewrite(r));
     ASSERT_FALSE(difference) << "seed " << seed << ": " << *difference;
+  }
+}
+
+TEST(Differential, RunawayGrowthAgreesWithTheModel) {
+  // Three pairs turning "a" into 254 of it outgrow the longest piece, put in front of a
+  // random run. The earlier pieces get no a's, which would only make the case slow.
+  RandomText r(200);
+  model::RewriteCase c = random_rewrite(r);
+  std::replace(c.input.bytes.begin(), c.input.bytes.end(), 'a', 'b');
+  std::erase(c.input.bytes, '\x1a');
+  c.input.bytes += std::string(1023, 'a');
+  std::string growth;
+  for (int i = 0; i < 3; ++i) growth += "a\n" + std::string(254, 'a') + "\n";
+  c.reference.bytes.insert(0, growth);
+  c.input.fail_at = c.reference.fail_at = c.sink_capacity = model::kNever;
+  const model::Rewrite expected = model::rewrite({c.input.bytes}, {c.reference.bytes});
+  ASSERT_TRUE(expected.status == model::Status::kPieceTooLong) << "no piece outgrows the limit";
+  const auto difference = model::compare_rewrite(c);
+  ASSERT_FALSE(difference) << *difference;
+}
+
+TEST(Differential, RewriteAgreesWithTheModelWhereverTheHeldPairsEnd) {
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    RandomText r(seed);
+    constexpr std::size_t kReferenceBlocks[] = {511, 512, 4096};
+    model::RewriteCase c{random_source(r, r.file(1 + r.below(4), {20, 1022, 1023, 1024})),
+                         random_source(r, random_reference(r)), 4096, r.pick(kReferenceBlocks),
+                         4096};
+    const std::size_t pairs = model::pairs_of(model::delivered(c.reference.bytes)).size();
+    // Every place of the switch from held to streamed pairs: none held, some, all.
+    for (std::size_t held = 0; held <= pairs; ++held) {
+      c.held_budget = model::budget_holding(c.reference.bytes, held);
+      const auto difference = model::compare_rewrite(c);
+      ASSERT_FALSE(difference) << "seed " << seed << ", " << held << " held: " << *difference;
+    }
   }
 }
 

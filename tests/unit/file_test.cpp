@@ -125,5 +125,26 @@ TEST_F(FileTest, OpenFilesStopNoOtherOpenRenameOrRemoval) {
   EXPECT_FALSE(error) << error.message();
 }
 
+TEST_F(FileTest, FilesAndTheNullDeviceAreNoConsole) {
+#ifdef _WIN32
+  const char* null_device = "NUL";
+#else
+  const char* null_device = "/dev/null";
+#endif
+  auto file = File::open_for_reading(make("in.txt", "x"));
+  auto null = File::open_for_reading(null_device);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(null);
+  EXPECT_FALSE(file->is_console());
+  EXPECT_FALSE(null->is_console());
+}
+
+TEST(ConsoleHandle, NeedsACharacterDeviceWithAConsoleMode) {
+  EXPECT_TRUE(is_console_handle({.character_device = true, .console_mode = true}));
+  EXPECT_FALSE(is_console_handle({.character_device = true, .console_mode = false}));  // NUL
+  EXPECT_FALSE(is_console_handle({.character_device = false, .console_mode = true}));
+  EXPECT_FALSE(is_console_handle({.character_device = false, .console_mode = false}));
+}
+
 }  // namespace
 }  // namespace okikae

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace okikae {
 namespace {
 
@@ -36,6 +38,7 @@ struct ChainCase {
   std::vector<Pair> pairs;
   std::string expected;
 };
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 class PieceRewriterCases : public ::testing::TestWithParam<ChainCase> {};
 
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a", "ab"}, {"ba", "X"}},
                   std::string("a").append(4999, 'X').append("b")},
         ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 // Every pair applied in order as above, but nullopt once a pair that lengthens the piece
 // would leave it longer than `limit`.
@@ -134,6 +137,14 @@ TEST(PieceRewriter, RefusesAPieceThatOutgrowsTheLimit) {
   PieceRewriter rewriter(std::vector<Pair>(5, Pair{"a", longer}));
   EXPECT_FALSE(rewriter.rewrite(std::string(1023, 'a')).has_value());
   EXPECT_EQ(rewriter.rewrite("b"), "b");
+}
+
+TEST(PieceRewriter, HoldsTheGivenLimitAtEveryStep) {
+  // "ab" grows to 8 bytes, then shrinks to 2: the 8-byte step decides.
+  PieceRewriter rewriter(std::vector<Pair>{{"a", "aaaaaaa"}, {"aaaaaaa", "a"}});
+  EXPECT_EQ(rewriter.rewrite("ab", 8), "ab");
+  EXPECT_FALSE(rewriter.rewrite("ab", 7).has_value());
+  EXPECT_EQ(rewriter.rewrite("b", 1), "b");
 }
 
 }  // namespace

@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae {
 namespace {
 
 using namespace std::string_literals;
-using testing::MemorySource;
+using test_support::MemorySource;
 using PairList = std::vector<std::pair<std::string, std::string>>;
 
 PairList pairs_of(const std::string& file) {
@@ -30,6 +31,7 @@ struct PairCase {
   std::string file;
   PairList expected;
 };
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadPairCases : public ::testing::TestWithParam<PairCase> {};
 
@@ -78,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"ZeroByteInALongLine",
                  "a\0"s + bytes(258, 'z') + "\nb\nc\n",
                  {{"a", bytes(5, 'z')}, {"b", "c"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(ReadPair, FalseAtTheEndUntilRewound) {
   MemorySource source("a\nb\nc\n");

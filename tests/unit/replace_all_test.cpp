@@ -5,6 +5,7 @@
 #include <string>
 
 #include "substitute/find_substring.hpp"
+#include "support/case_name.hpp"
 
 namespace okikae {
 namespace {
@@ -13,31 +14,36 @@ using namespace std::string_literals;
 constexpr auto npos = std::string_view::npos;
 
 struct FindCase {
+  const char* name;
   std::string text, pattern;
   std::size_t expected;
 };
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
-TEST(FindSubstring, LeftmostOccurrenceOrNpos) {
-  const FindCase cases[] = {
-      {"abcabc", "bc", 1},
-      {"abcabc", "abc", 0},
-      {"abcabc", "abcabc", 0},
-      {"abcabc", "abcabcd", npos},
-      {"", "a", npos},
-      {"", "", 0},
-      {"abc", "", 0},
-      {"a\0b"s, "\0b"s, 1},
-      {"x\x83\x41y", "\x41y", 2},
-      {"ab", "B", npos},
-  };
-  for (const FindCase& c : cases)
-    EXPECT_EQ(find_substring(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+class FindSubstringCases : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindSubstringCases, LeftmostOccurrenceOrNpos) {
+  EXPECT_EQ(find_substring(GetParam().text, GetParam().pattern), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Substitute, FindSubstringCases,
+                         ::testing::Values(FindCase{"LeftmostOfTwo", "abcabc", "bc", 1},
+                                           FindCase{"AtTheStart", "abcabc", "abc", 0},
+                                           FindCase{"WholeText", "abcabc", "abcabc", 0},
+                                           FindCase{"LongerThanTheText", "abcabc", "abcabcd", npos},
+                                           FindCase{"InEmptyText", "", "a", npos},
+                                           FindCase{"EmptyInEmptyText", "", "", 0},
+                                           FindCase{"EmptyPatternAtTheStart", "abc", "", 0},
+                                           FindCase{"ZeroBytesAreData", "a\0b"s, "\0b"s, 1},
+                                           FindCase{"StartsOnSecondByte", "x\x83\x41y", "\x41y", 2},
+                                           FindCase{"NoCaseFolding", "ab", "B", npos}),
+                         test_support::CaseName());
 
 struct ReplaceCase {
   const char* name;
   std::string line, search, replacement, expected;
 };
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 
 class ReplaceAllCases : public ::testing::TestWithParam<ReplaceCase> {};
 
@@ -76,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"TrailByteIsBackslash", "\x95\x5c", "\x5c", "/", "\x95/"},
                       ReplaceCase{"AcrossCharacters", "\x83\x83\x82\xa0", "\x83\x82", "X",
                                   "\x83X\xa0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(ReplaceAll, ResultAtTheLimitFitsOneByteMoreIsRefused) {
   std::string out = "stale";

@@ -2,27 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
+#include "common/limits.hpp"
+#include "model/compare.hpp"
+#include "substitute/piece_rewriter.hpp"
+#include "support/case_name.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae {
 namespace {
 
 using namespace std::string_literals;
-using testing::MemorySink;
-using testing::MemorySource;
+using test_support::MemorySink;
+using test_support::MemorySource;
 
 struct Outcome {
   RewriteStatus status;
   std::string output;
 };
 
-Outcome rewrite(MemorySource& input, MemorySource& reference, MemorySink& sink) {
+Outcome rewrite(ByteSource& input, ByteSource& reference, MemorySink& sink,
+                std::size_t held_budget = kHeldPairsBudget) {
   TextReader input_text(input, 8192);
   TextReader reference_text(reference, 8192);
   TextWriter output(sink, 4096);
-  const RewriteStatus status = rewrite_text(input_text, reference_text, output);
+  const RewriteStatus status =
+      rewrite_text(input_text, reference_text, output, {.held_budget = held_budget});
   return {status, sink.data()};
 }
 
@@ -36,6 +44,7 @@ struct RunCase {
   const char* name;
   std::string input, reference, expected;
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class RewriteCases : public ::testing::TestWithParam<RunCase> {};
 
@@ -70,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(1023, '-') + "X\r\n"},
         RunCase{"GrowthPastAPieceIsKept", std::string(1000, 'a') + "\n", "a\nbbb\n",
                 std::string(3000, 'b') + "\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(RewriteText, EmptyInputNeverReadsTheReference) {
   MemorySource input(""), reference("a\nb\n");
@@ -115,6 +124,89 @@ TEST(RewriteText, RefusedWriteIsReported) {
   MemorySource input(std::string(10000, 'x') + "\n"), reference("");
   MemorySink sink(4096);
   EXPECT_EQ(rewrite(input, reference, sink).status, RewriteStatus::kOutputUnwritable);
+}
+
+TEST(RewriteText, PairsPastTheBudgetAreReadAgainForEveryPiece) {
+  const std::string reference = "a\nb\nb\nc\n";
+  for (const bool all_held : {true, false}) {
+    MemorySource input("a\na\na\n"), reference_source(reference);
+    MemorySink sink;
+    const std::size_t budget =
+        all_held ? kHeldPairsBudget : PieceRewriter::held_bytes({"a", "b"}, 0);
+    EXPECT_EQ(rewrite(input, reference_source, sink, budget).output, "c\r\nc\r\nc\r\n");
+    EXPECT_EQ(reference_source.seeks(), all_held ? 0u : 3u);
+  }
+}
+
+struct StreamedCase {
+  const char* name;
+  std::string input, reference;
+  std::size_t reference_fails_at;
+  std::size_t pairs_held;
+  RewriteStatus status;
+  std::string output;
+};
+
+class StreamedPairCases : public ::testing::TestWithParam<StreamedCase> {};
+
+TEST_P(StreamedPairCases, EndAsWhenEveryPairIsHeld) {
+  const StreamedCase& c = GetParam();
+  MemorySource input(c.input), reference(c.reference, {}, c.reference_fails_at);
+  MemorySink sink;
+  const Outcome outcome =
+      rewrite(input, reference, sink, model::budget_holding(c.reference, c.pairs_held));
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_EQ(outcome.output, c.output);
+}
+
+// A piece of 1023 a's grows 254 times, then twice, and the third pair would take it past
+// 64 MiB.
+const std::string kGrowth =
+    "a\n" + std::string(254, 'a') + "\na\naa\na\n" + std::string(254, 'a') + "\n";
+const std::string kA1023(1023, 'a');
+// Pairs past the reference reader's first block.
+const std::string kFiller = [] {
+  std::string pairs;
+  for (int i = 0; i < 100; ++i) pairs += "x\n" + std::string(100, 'y') + "\n";
+  return pairs;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, StreamedPairCases,
+    ::testing::Values(
+        StreamedCase{"TooLongByStreamedPairs", "keep\n" + kA1023 + "\nlost\n", kGrowth,
+                     std::string::npos, 0, RewriteStatus::kPieceTooLong, "keep\r\n"},
+        StreamedCase{"TooLongAcrossTheSwitch", "keep\n" + kA1023 + "\nlost\n", kGrowth,
+                     std::string::npos, 2, RewriteStatus::kPieceTooLong, "keep\r\n"},
+        // A failed read of reference.r is told before a piece too long, wherever it lies.
+        StreamedCase{"ReadFailureAfterTooLongByStreamedPairs", kA1023 + "\n", kGrowth + "x\ny\n",
+                     kGrowth.size() + 2, 0, RewriteStatus::kReferenceUnreadable, ""},
+        StreamedCase{"ReadFailureAfterTooLongByHeldPairs", kA1023 + "\n", kGrowth + kFiller,
+                     kGrowth.size() + kFiller.size() - 2, 3, RewriteStatus::kReferenceUnreadable,
+                     ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reference file that is gone after its first pass: every seek but the first fails.
+class ReadableOnce final : public ByteSource {
+ public:
+  explicit ReadableOnce(std::string data) : source_(std::move(data)) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    return source_.read(buffer, size);
+  }
+  bool seek(std::uint64_t offset) override { return ++seeks_ == 1 && source_.seek(offset); }
+
+ private:
+  MemorySource source_;
+  int seeks_ = 0;
+};
+
+TEST(RewriteText, StreamedPairsGoneMidwayKeepThePiecesWritten) {
+  MemorySource input("ab\ncd\n");
+  ReadableOnce reference("a\nA\nc\nC\n");
+  MemorySink sink;
+  const Outcome outcome = rewrite(input, reference, sink, 0);
+  EXPECT_EQ(outcome.status, RewriteStatus::kReferenceUnreadable);
+  EXPECT_EQ(outcome.output, "Ab\r\n");
 }
 
 }  // namespace

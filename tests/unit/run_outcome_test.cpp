@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "batch/outcome.hpp"
+#include "support/case_name.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae {
 namespace {
 
-using testing::MemorySink;
-using testing::MemorySource;
+using test_support::MemorySink;
+using test_support::MemorySource;
 
 constexpr std::size_t kNever = std::string::npos;
 const std::string kFile = "\x83\x74\x83\x40\x83\x43\x83\x8B[";  // "ファイル["
@@ -32,6 +33,7 @@ struct OutcomeCase {
   std::string console, output;
   int status;
 };
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
 class RunOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kFile + "output.txt" + kCannotWrite, "", 1},
         OutcomeCase{"OutputFailsToClose", "ab\n", kNever, "", kNever, kNever, false,
                     kFile + "output.txt" + kCannotWrite, "ab\r\n", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace okikae

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/memory_io.hpp"
 
 namespace okikae {
 namespace {
 
-using testing::MemorySource;
+using test_support::MemorySource;
 using Lines = std::vector<std::pair<std::string, bool>>;
 
 // Every line `reader` delivers with `capacity`, up to the end.
@@ -29,6 +32,7 @@ struct ReaderCase {
   std::size_t capacity;
   Lines expected;
 };
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 class TextReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 
@@ -90,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"abc", false}, {"", true}, {"d", false}}},
         ReaderCase{
             "LastLineCutWithoutEmptyRest", "abcdef", {}, 3, {{"abc", false}, {"def", false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(TextReader, RewindClearsTheEndState) {
   MemorySource source(
@@ -117,6 +121,40 @@ TEST(TextReader, ReadsNoFurtherAfterCtrlZ) {
   TextReader reader(source, 16);
   EXPECT_EQ(read_all(reader, 7), (Lines{{"a", false}}));
   EXPECT_EQ(source.reads(), 1u);
+}
+
+TEST(TextReader, RefusesALineCapacityItsBlockCannotHold) {
+  MemorySource source("abcdefgh\n");
+  // A block must exceed twice the capacity: 16 bytes hold lines of 7, not of 8.
+  TextReader reader(source, 16);
+  EXPECT_THROW(static_cast<void>(reader.read_line(8)), std::invalid_argument);
+  EXPECT_EQ(source.reads(), 0u);
+  EXPECT_EQ(read_all(reader, 7), (Lines{{"abcdefg", false}, {"h", true}}));
+  // A block smaller than one line would end the data there, the rest of it unread.
+  TextReader too_small(source, 4);
+  EXPECT_THROW(static_cast<void>(too_small.read_line(7)), std::invalid_argument);
+}
+
+TEST(TextReader, SeekingToAToldPositionReadsOnAsBefore) {
+  // Lines cut at the capacity right before a CR LF, CR LF across the source's reads,
+  // CR CR LF, and a Ctrl-Z with bytes behind it.
+  const std::string raw =
+      "abc\r\ndefg\r\nhi\r\r\nj\rk\n\nlmnopqrs\r\nt\x1a"
+      "uv\n";
+  MemorySource source(raw, {3, 1});
+  TextReader reader(source, 16);
+  std::vector<std::uint64_t> positions{reader.position()};
+  Lines lines;
+  while (const auto line = reader.read_line(4)) {
+    lines.emplace_back(std::string(line->text), line->has_newline);
+    positions.push_back(reader.position());
+  }
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    MemorySource again(raw, {2});
+    TextReader later(again, 16);
+    ASSERT_TRUE(later.seek(positions[i]));
+    EXPECT_EQ(read_all(later, 4), Lines(lines.begin() + i, lines.end())) << "line " << i;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Fails when a C or C++ source is not formatted by the repository's .clang-format (Debian's
+# clang-format, version 14). With --fix, formats every one of them in place instead.
+#   scripts/check-format.sh [--fix]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh clang-format
+
+mapfile -d '' sources < <(find src tests fuzz bench -type f \
+  \( -name '*.cpp' -o -name '*.hpp' -o -name '*.c' -o -name '*.h' \) -print0 | sort -z)
+if [ "${1:-}" = --fix ]; then
+  clang-format -i "${sources[@]}"
+  exit 0
+fi
+unformatted=()
+for source in "${sources[@]}"; do
+  clang-format "$source" | cmp -s - "$source" || unformatted+=("$source")
+done
+if [ ${#unformatted[@]} -gt 0 ]; then
+  printf 'not formatted: %s\n' "${unformatted[@]}" >&2
+  echo "FAILED: scripts/check-format.sh --fix formats them" >&2
+  exit 1
+fi
+echo "${#sources[@]} sources formatted"
