@@ -1,7 +1,10 @@
 #include "substitute/group_replacer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include "substitute/byte_lanes.hpp"
 
 namespace okikae {
 namespace {
@@ -10,8 +13,8 @@ std::uint16_t prefix_of(const unsigned char* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-std::size_t filter_bit(std::uint16_t prefix) {
-  return (static_cast<std::uint32_t>(prefix) * 0x9E3779B1u) >> 20;  // 12 bits
+std::size_t prefix_hash(std::uint16_t prefix) {
+  return (static_cast<std::uint32_t>(prefix) * 0x9E3779B1u) >> 16;
 }
 
 bool has_bit(const std::uint64_t* bits, std::size_t bit) {
@@ -30,6 +33,7 @@ GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) 
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     set_bit(starts_.data(), bytes[0]);
     shortest_ = std::min(shortest_, search.size());
+    longest_ = std::max(longest_, search.size());
     if (members[m].replacement.size() > search.size())
       most_growth_ = std::max(most_growth_, members[m].replacement.size() - search.size());
     if (search.size() == 1) {
@@ -40,6 +44,20 @@ GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) 
     }
   }
   // By prefix, then by search text, so that a run can be searched by halving.
+  // The ranges of first and second bytes, which let sixteen places be turned away at once.
+  unsigned char first_high = 0, second_high = 0;
+  for (const Pair& member : members) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(member.search.data());
+    first_low_ = std::min(first_low_, bytes[0]);
+    first_high = std::max(first_high, bytes[0]);
+    if (member.search.size() > 1) {
+      second_low_ = std::min(second_low_, bytes[1]);
+      second_high = std::max(second_high, bytes[1]);
+    }
+  }
+  first_span_ = static_cast<unsigned char>(first_high - first_low_);
+  second_span_ = shortest_ > 1 ? static_cast<unsigned char>(second_high - second_low_) : 0xFF;
+  if (shortest_ == 1) second_low_ = 0;
   std::sort(longer.begin(), longer.end(), [&members](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
     return std::string_view(members[a.second].search) < std::string_view(members[b.second].search);
@@ -48,14 +66,21 @@ GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) 
     if (prefixes_.empty() || prefixes_.back().prefix != prefix) {
       const auto at = static_cast<std::uint32_t>(by_prefix_.size());
       prefixes_.push_back({prefix, at, at});
-      set_bit(filter_.data(), filter_bit(prefix));
     }
     by_prefix_.push_back(member);
     ++prefixes_.back().end;
   }
+  prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), 16)), 0);
+  const std::size_t mask = prefix_slots_.size() - 1;
+  for (std::size_t run = 0; run < prefixes_.size(); ++run) {
+    std::size_t slot = prefix_hash(prefixes_[run].prefix) & mask;
+    while (prefix_slots_[slot] != 0) slot = (slot + 1) & mask;
+    prefix_slots_[slot] = static_cast<std::uint32_t>(run + 1);
+  }
 }
 
-std::uint16_t GroupReplacer::match_at(std::string_view text, std::size_t at) const {
+[[gnu::always_inline]] inline std::uint16_t GroupReplacer::match_at(std::string_view text,
+                                                                    std::size_t at) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
   if (!has_bit(starts_.data(), bytes[0])) return kNone;
   // No two members can start at one place, so a 1-byte member is the only one for its byte.
@@ -63,11 +88,25 @@ std::uint16_t GroupReplacer::match_at(std::string_view text, std::size_t at) con
   const std::size_t left = text.size() - at;
   if (left < 2) return kNone;
   const std::uint16_t prefix = prefix_of(bytes);
-  if (!has_bit(filter_.data(), filter_bit(prefix))) return kNone;
-  const auto run =
-      std::lower_bound(prefixes_.begin(), prefixes_.end(), prefix,
-                       [](const PrefixRun& r, std::uint16_t p) { return r.prefix < p; });
-  if (run == prefixes_.end() || run->prefix != prefix) return kNone;
+  const std::size_t mask = prefix_slots_.size() - 1;
+  const PrefixRun* run = nullptr;
+  // The table is never full, so the probe ends at an empty slot if not at the prefix.
+  for (std::size_t slot = prefix_hash(prefix) & mask; prefix_slots_[slot] != 0;
+       slot = (slot + 1) & mask) {
+    if (prefixes_[prefix_slots_[slot] - 1].prefix == prefix) {
+      run = &prefixes_[prefix_slots_[slot] - 1];
+      break;
+    }
+  }
+  if (run == nullptr) return kNone;
+  if (run->end - run->begin == 1) {
+    const std::uint16_t only = by_prefix_[run->begin];
+    const std::string& search = members_[only].search;
+    return search.size() <= left &&
+                   std::memcmp(bytes + 2, search.data() + 2, search.size() - 2) == 0
+               ? only
+               : kNone;
+  }
   // No search text of a group begins another (the two would overlap), so at most one is a
   // prefix of the rest of the text: the last one not after it in byte order, if any.
   const std::string_view rest = text.substr(at);
@@ -86,15 +125,10 @@ bool GroupReplacer::too_long(std::string_view line, std::size_t limit, std::size
   if (most_growth_ == 0 || size <= limit) return false;
   // Counted per member, so that the length after each member in turn can be checked.
   std::vector<std::size_t> counts(members_.size(), 0);
-  for (std::size_t at = 0; at < line.size();) {
-    const std::uint16_t member = match_at(line, at);
-    if (member == kNone) {
-      ++at;
-    } else {
-      ++counts[member];
-      at += members_[member].search.size();
-    }
-  }
+  std::uint16_t member = kNone;
+  for (std::size_t at = next_match(line, 0, member); at < line.size();
+       at = next_match(line, at + members_[member].search.size(), member))
+    ++counts[member];
   size = line.size();
   for (std::size_t m = 0; m < members_.size(); ++m) {
     if (counts[m] == 0) continue;
@@ -110,31 +144,93 @@ bool GroupReplacer::too_long(std::string_view line, std::size_t limit, std::size
   return false;
 }
 
+std::size_t GroupReplacer::next_match(std::string_view text, std::size_t from,
+                                      std::uint16_t& member) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  // Sixteen places at a time, each loaded with the byte after it (so one more byte must
+  // follow the sixteen); a place goes on to match_at only when both bytes are in range.
+  for (; from + lanes::kWidth < size; from += lanes::kWidth) {
+    lanes::Mask mask(lanes::within(lanes::load(bytes + from), first_low_, first_span_) &
+                     lanes::within(lanes::load(bytes + from + 1), second_low_, second_span_));
+    while (mask.any()) {
+      const std::size_t at = from + mask.take_first();
+      if ((member = match_at(text, at)) != kNone) return at;
+    }
+  }
+  for (; from < size; ++from)
+    if ((member = match_at(text, from)) != kNone) return from;
+  return size;
+}
+
+void GroupReplacer::replace_bytes(std::string_view line, std::size_t at, char* put,
+                                  ReplacementObserver* observer, std::string& out) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  char* const begin = out.data();
+  auto one = [&](std::size_t i) {
+    const std::uint16_t member = single_[bytes[i]];
+    if (member == kNone) {
+      *put++ = static_cast<char>(bytes[i]);
+      return;
+    }
+    const std::string& text = members_[member].replacement;
+    if (observer != nullptr)
+      observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
+    for (const char byte : text) *put++ = byte;
+  };
+  // Sixteen bytes with no byte of the group's range are copied at once.
+  while (at + lanes::kWidth <= size) {
+    const lanes::Bytes block = lanes::load(bytes + at);
+    if (!lanes::Mask(lanes::within(block, first_low_, first_span_)).any()) {
+      std::memcpy(put, bytes + at, lanes::kWidth);
+      put += lanes::kWidth;
+    } else {
+      for (std::size_t i = at; i < at + lanes::kWidth; ++i) one(i);
+    }
+    at += lanes::kWidth;
+  }
+  for (; at < size; ++at) one(at);
+  out.resize(static_cast<std::size_t>(put - begin));
+}
+
 ReplaceResult GroupReplacer::replace(std::string_view line, std::string& out, std::size_t limit,
                                      ReplacementObserver* observer) const {
-  std::size_t at = 0;
   std::uint16_t member = kNone;
-  for (; at < line.size(); ++at)
-    if ((member = match_at(line, at)) != kNone) break;
-  if (member == kNone) return ReplaceResult::kUnchanged;
+  std::size_t at = next_match(line, 0, member);
+  if (at == line.size()) return ReplaceResult::kUnchanged;
   std::size_t size = 0;
   if (too_long(line, limit, size)) return ReplaceResult::kTooLong;
 
-  out.clear();
-  out.reserve(size);
-  out.append(line.substr(0, at));
+  // Written through a pointer into room made beforehand: most texts put are a byte or two.
+  out.resize(size);
+  char* const begin = out.data();
+  char* put = begin;
+  auto emit = [&put](const char* from, std::size_t count) {
+    if (count <= 8) {
+      for (std::size_t i = 0; i < count; ++i) put[i] = from[i];
+    } else {
+      std::memcpy(put, from, count);
+    }
+    put += count;
+  };
+  emit(line.data(), at);
+  if (longest_ == 1) {
+    replace_bytes(line, at, put, observer, out);
+    return ReplaceResult::kReplaced;
+  }
   for (;;) {
     const Pair& pair = members_[member];
-    if (observer != nullptr) observer->replaced_at(out.size(), pair.replacement.size());
-    out.append(pair.replacement);
-    at += pair.search.size();
-    const std::size_t run_start = at;
-    member = kNone;
-    for (; at < line.size(); ++at)
-      if ((member = match_at(line, at)) != kNone) break;
-    out.append(line.substr(run_start, at - run_start));
-    if (member == kNone) return ReplaceResult::kReplaced;
+    if (observer != nullptr)
+      observer->replaced_at(static_cast<std::size_t>(put - begin), pair.replacement.size());
+    emit(pair.replacement.data(), pair.replacement.size());
+    const std::size_t run_start = at + pair.search.size();
+    at = next_match(line, run_start, member);
+    emit(line.data() + run_start, at - run_start);
+    if (at == line.size()) break;
   }
+  out.resize(static_cast<std::size_t>(put - begin));
+  return ReplaceResult::kReplaced;
 }
 
 }  // namespace okikae

@@ -37,18 +37,30 @@ class GroupReplacer {
 
   // The member whose search text starts at `text[at]`, or kNone.
   std::uint16_t match_at(std::string_view text, std::size_t at) const;
+  // The first place from `from` on where a member's search text starts, its member in
+  // `member`; text.size() when there is none.
+  std::size_t next_match(std::string_view text, std::size_t from, std::uint16_t& member) const;
+  // The pass of a group of 1-byte search texts from `at`, the first match, on: a byte map.
+  void replace_bytes(std::string_view line, std::size_t at, char* put,
+                     ReplacementObserver* observer, std::string& out) const;
   // Whether some pass could outgrow `limit`, counted before anything is written; the exact
   // size of the result otherwise, or an upper bound when counting was not needed.
   bool too_long(std::string_view line, std::size_t limit, std::size_t& size) const;
 
   std::span<const Pair> members_;
-  std::array<std::uint64_t, 4> starts_{};   // bit per first byte of some search text
-  std::vector<std::uint16_t> single_;       // by byte: its 1-byte member, or kNone
-  std::array<std::uint64_t, 64> filter_{};  // bit per hash of a longer text's first 2 bytes
-  std::vector<PrefixRun> prefixes_;         // sorted by prefix
-  std::vector<std::uint16_t> by_prefix_;    // members of 2 or more bytes, by prefix
-  std::size_t shortest_ = SIZE_MAX;         // shortest search text
-  std::size_t most_growth_ = 0;             // largest replacement-minus-search growth
+  std::array<std::uint64_t, 4> starts_{};    // bit per first byte of some search text
+  std::vector<std::uint16_t> single_;        // by byte: its 1-byte member, or kNone
+  std::vector<PrefixRun> prefixes_;          // one per distinct first two bytes
+  std::vector<std::uint32_t> prefix_slots_;  // index + 1 into prefixes_ by hash, 0 empty;
+                                             // at most a quarter full, so probes are short
+  std::vector<std::uint16_t> by_prefix_;     // members of 2 or more bytes, by prefix
+  unsigned char first_low_ = 0xFF;           // every search text's first byte lies in
+  unsigned char first_span_ = 0;             //   [first_low_, first_low_ + first_span_]
+  unsigned char second_low_ = 0xFF;          // and, when all have two bytes or more, the
+  unsigned char second_span_ = 0;            //   second in [second_low_, + second_span_]
+  std::size_t shortest_ = SIZE_MAX;
+  std::size_t longest_ = 0;      // shortest search text
+  std::size_t most_growth_ = 0;  // largest replacement-minus-search growth
 };
 
 }  // namespace okikae

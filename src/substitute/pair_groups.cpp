@@ -67,8 +67,11 @@ std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_
         cost += pair.search.size() * (member.search.size() + member.replacement.size());
         joins = cost <= kCheckBudget && !can_interact(member, pair);
       }
-      // A member with an empty replacement interacts with everything after it.
-      joins = joins && !pairs[i - 1].replacement.empty();
+      // A member with an empty replacement interacts with everything after it. Search texts
+      // of one byte and longer ones are kept apart, so that a group's pass can tell most
+      // places apart by their bytes alone.
+      joins = joins && !pairs[i - 1].replacement.empty() &&
+              (pair.search.size() == 1) == (pairs[open.first].search.size() == 1);
     }
     if (!joins) {
       groups.push_back({static_cast<std::uint32_t>(i), 0});

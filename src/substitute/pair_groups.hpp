@@ -28,7 +28,8 @@ struct PairGroup {
 };
 
 // Cuts `pairs` into consecutive groups, in order, such that no pair of a group can interact
-// with a later pair of the same group. Groups hold at most `max_group` pairs, and a group
+// with a later pair of the same group, and a group's search texts are all of one byte or
+// all longer. Groups hold at most `max_group` pairs, and a group
 // is closed early once checking it would cost too much, so the cut takes linear time.
 std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_group = 256);
 

@@ -25,7 +25,9 @@ constexpr double kGroupScanCost = 3;
 constexpr double kKeyWidthCost = 3;
 
 // Queued pairs of one unit from which its one pass is cheaper than applying them one by one.
-constexpr std::size_t kGroupPassFrom = 4;
+// Pairs of one unit, queued or in all, from which its one pass is cheaper than applying
+// them one by one; smaller units are always applied pair by pair.
+constexpr std::size_t kGroupPassFrom = 8;
 
 // Lines of the sample looked at to tell a dense list.
 constexpr std::size_t kSampleLines = 256;
@@ -52,7 +54,7 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strat
   for (std::uint32_t u = 0; u < units_.size(); ++u) {
     const PairGroup& unit = units_[u];
     std::fill_n(unit_of_.begin() + unit.first, unit.count, u);
-    if (unit.count > 1) {
+    if (unit.count >= kGroupPassFrom) {
       replacer_of_.push_back(static_cast<std::uint32_t>(replacers_.size()));
       replacers_.emplace_back(std::span<const Pair>(pairs_).subspan(unit.first, unit.count));
     } else {
@@ -91,7 +93,8 @@ bool RewritePlan::dense_in(std::string_view sample) const {
   }
   double saved = 0;  // what the index saves per byte: the scans of units that do not occur
   for (std::size_t u = 0; u < units_.size(); ++u) {
-    const double cost = units_[u].count > 1 ? kGroupScanCost : kPairScanCost;
+    const double cost =
+        replacer_of_[u] != kNoReplacer ? kGroupScanCost : kPairScanCost * units_[u].count;
     const double missed = lines == 0 ? 1.0 : 1.0 - static_cast<double>(hits[u]) / lines;
     saved += cost * missed;
   }
@@ -144,7 +147,24 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
                                    ReplacementObserver* observer) {
   const RewritePlan& plan = *plan_;
   const std::uint32_t replacer = plan.replacer_of_[unit];
-  if (replacer == kNoReplacer) return apply_pair(plan.units_[unit].first, piece, limit, observer);
+  if (replacer == kNoReplacer) {
+    // Pair by pair; only a unit of one pair can tell an observer where its changes are.
+    const PairGroup& pairs = plan.units_[unit];
+    if (pairs.count == 1) return apply_pair(pairs.first, piece, limit, observer);
+    ReplaceResult result = ReplaceResult::kUnchanged;
+    for (std::uint32_t pair = pairs.first; pair < pairs.first + pairs.count; ++pair) {
+      switch (apply_pair(pair, piece, limit, nullptr)) {
+        case ReplaceResult::kUnchanged:
+          break;
+        case ReplaceResult::kReplaced:
+          result = ReplaceResult::kReplaced;
+          break;
+        case ReplaceResult::kTooLong:
+          return ReplaceResult::kTooLong;
+      }
+    }
+    return result;
+  }
   const ReplaceResult result = plan.replacers_[replacer].replace(piece, back_, limit, observer);
   if (result == ReplaceResult::kReplaced) changed_to(piece);
   return result;

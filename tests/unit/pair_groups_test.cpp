@@ -47,7 +47,8 @@ TEST(CanInteract, LaterSearchOverlappingEarlierReplacement) {
 
 TEST(GroupPairs, CutsWhereAPairCouldSeeAnEarlierOne) {
   // Full-width to ASCII as a list: the ASCII letters never meet a later search text, but
-  // 0x82 0x82 (full-width b) overlaps every other 0x82 text.
+  // 0x82 0x82 (full-width b) overlaps every other 0x82 text; a 1-byte search text starts a
+  // group of its own.
   const std::vector<Pair> pairs = {{"\x82\x60", "A"}, {"\x82\x61", "B"}, {"\x82\x82", "b"},
                                    {"\x82\x83", "c"}, {"\x82\x84", "d"}, {"x", ""},
                                    {"y", "1"},        {"z", "2"}};
@@ -55,7 +56,7 @@ TEST(GroupPairs, CutsWhereAPairCouldSeeAnEarlierOne) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> cut;
   for (const PairGroup& g : groups) cut.emplace_back(g.first, g.count);
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
-      {0, 2}, {2, 1}, {3, 3}, {6, 2}};
+      {0, 2}, {2, 1}, {3, 2}, {5, 1}, {6, 2}};
   EXPECT_EQ(cut, expected);
 }
 
