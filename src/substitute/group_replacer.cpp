@@ -27,26 +27,22 @@ void set_bit(std::uint64_t* bits, std::size_t bit) {
 }  // namespace
 
 GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) {
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> longer;  // (prefix, member)
-  for (std::size_t m = 0; m < members.size(); ++m) {
-    const std::string& search = members[m].search;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
-    set_bit(starts_.data(), bytes[0]);
-    shortest_ = std::min(shortest_, search.size());
-    longest_ = std::max(longest_, search.size());
-    if (members[m].replacement.size() > search.size())
-      most_growth_ = std::max(most_growth_, members[m].replacement.size() - search.size());
-    if (search.size() == 1) {
-      if (single_.empty()) single_.assign(256, kNone);
-      single_[bytes[0]] = static_cast<std::uint16_t>(m);
-    } else {
-      longer.emplace_back(prefix_of(bytes), static_cast<std::uint16_t>(m));
-    }
-  }
-  // By prefix, then by search text, so that a run can be searched by halving.
-  // The ranges of first and second bytes, which let sixteen places be turned away at once.
+  for (std::size_t m = 0; m < members.size(); ++m) note_sizes(members[m]);
+  note_byte_ranges();
+  index_by_start();
+}
+
+void GroupReplacer::note_sizes(const Pair& member) {
+  const std::size_t size = member.search.size();
+  shortest_ = std::min(shortest_, size);
+  longest_ = std::max(longest_, size);
+  if (member.replacement.size() > size)
+    most_growth_ = std::max(most_growth_, member.replacement.size() - size);
+}
+
+void GroupReplacer::note_byte_ranges() {
   unsigned char first_high = 0, second_high = 0;
-  for (const Pair& member : members) {
+  for (const Pair& member : members_) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(member.search.data());
     first_low_ = std::min(first_low_, bytes[0]);
     first_high = std::max(first_high, bytes[0]);
@@ -56,11 +52,28 @@ GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) 
     }
   }
   first_span_ = static_cast<unsigned char>(first_high - first_low_);
+  // With a 1-byte member any second byte may follow a place that matches.
+  second_low_ = shortest_ > 1 ? second_low_ : 0;
   second_span_ = shortest_ > 1 ? static_cast<unsigned char>(second_high - second_low_) : 0xFF;
-  if (shortest_ == 1) second_low_ = 0;
-  std::sort(longer.begin(), longer.end(), [&members](const auto& a, const auto& b) {
+}
+
+void GroupReplacer::index_by_start() {
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> longer;  // (prefix, member)
+  for (std::size_t m = 0; m < members_.size(); ++m) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(members_[m].search.data());
+    set_bit(starts_.data(), bytes[0]);
+    if (members_[m].search.size() == 1) {
+      if (single_.empty()) single_.assign(256, kNone);
+      single_[bytes[0]] = static_cast<std::uint16_t>(m);
+    } else {
+      longer.emplace_back(prefix_of(bytes), static_cast<std::uint16_t>(m));
+    }
+  }
+  // By prefix, then by search text, so that a run can be searched by halving.
+  std::sort(longer.begin(), longer.end(), [this](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
-    return std::string_view(members[a.second].search) < std::string_view(members[b.second].search);
+    return std::string_view(members_[a.second].search) <
+           std::string_view(members_[b.second].search);
   });
   for (const auto& [prefix, member] : longer) {
     if (prefixes_.empty() || prefixes_.back().prefix != prefix) {
@@ -73,6 +86,7 @@ GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) 
   prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), 16)), 0);
   const std::size_t mask = prefix_slots_.size() - 1;
   for (std::size_t run = 0; run < prefixes_.size(); ++run) {
+    // At most a quarter of the slots fill, so an empty one is always found.
     std::size_t slot = prefix_hash(prefixes_[run].prefix) & mask;
     while (prefix_slots_[slot] != 0) slot = (slot + 1) & mask;
     prefix_slots_[slot] = static_cast<std::uint32_t>(run + 1);

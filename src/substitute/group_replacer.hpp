@@ -35,6 +35,12 @@ class GroupReplacer {
     std::uint32_t begin, end;
   };
 
+  // Steps of the constructor: lengths and growth; the byte ranges next_match tests
+  // sixteen places against; the tables match_at looks a place up in.
+  void note_sizes(const Pair& member);
+  void note_byte_ranges();
+  void index_by_start();
+
   // The member whose search text starts at `text[at]`, or kNone.
   std::uint16_t match_at(std::string_view text, std::size_t at) const;
   // The first place from `from` on where a member's search text starts, its member in

@@ -88,22 +88,15 @@ struct KeyCounts {
   std::vector<std::uint32_t> four;  // by filter slot of 4-byte keys
 };
 
-bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
-  return (bits[bit >> 6] >> (bit & 63)) & 1;
-}
-
-}  // namespace
-
-PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
+// Every pair filed under its key, in table order: by width, filter slot, key, pair.
+std::vector<PairIndex::Filed> file_pairs(std::span<const Pair> pairs, std::string_view sample) {
   bool choice_of_two = false, choice_of_four = false;
   for (const Pair& pair : pairs) {
     choice_of_two = choice_of_two || pair.search.size() == 3;
     choice_of_four = choice_of_four || pair.search.size() > 4;
   }
   const KeyCounts counts(sample, choice_of_two, choice_of_four);
-  // (width, filter slot, key, pair): sorted, this lists the groups in table order.
-  using Filed = std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-  std::vector<Filed> filed;
+  std::vector<PairIndex::Filed> filed;
   filed.reserve(pairs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string& search = pairs[i].search;
@@ -111,11 +104,24 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::uint32_t key =
         load_key(bytes + counts.key_offset(bytes, search.size()), width_index);
-    filed.emplace_back(width_index, filter_slot(key, width_index), key,
-                       static_cast<std::uint32_t>(i));
+    filed.push_back(
+        {width_index, filter_slot(key, width_index), key, static_cast<std::uint32_t>(i)});
   }
-  std::sort(filed.begin(), filed.end());
+  std::sort(filed.begin(), filed.end(), [](const PairIndex::Filed& a, const PairIndex::Filed& b) {
+    return std::tie(a.width_index, a.slot, a.key, a.pair) <
+           std::tie(b.width_index, b.slot, b.key, b.pair);
+  });
+  return filed;
+}
 
+bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
+  return (bits[bit >> 6] >> (bit & 63)) & 1;
+}
+
+}  // namespace
+
+PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
+  const std::vector<Filed> filed = file_pairs(pairs, sample);
   for (std::size_t w = 0; w < kWidths; ++w) {
     KeyTable& table = tables_[w];
     table.filter.assign(kFilterBits / 64, 0);
@@ -125,28 +131,29 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
       table.slot_start.assign(kFilterBits + 1, 0);
   }
   for (std::size_t i = 0; i < filed.size(); ++i) {
-    const auto [width_index, slot, key, pair] = filed[i];
-    const bool new_key =
-        i == 0 || std::get<0>(filed[i - 1]) != width_index || std::get<2>(filed[i - 1]) != key;
-    if (new_key) {
-      const auto group = static_cast<std::uint32_t>(groups_.size());
-      groups_.push_back({key, static_cast<std::uint32_t>(pair_ids_.size()), 0});
-      KeyTable& table = tables_[width_index];
-      table.empty = false;
-      table.filter[slot >> 6] |= std::uint64_t{1} << (slot & 63);
-      if (width_index < 2) {
-        table.direct[key] = group + 1;
-      } else {
-        wide_.push_back(group);
-        ++table.slot_start[slot + 1];
-      }
-    }
+    if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
+        filed[i].key != filed[i - 1].key)
+      add_group(filed[i]);
     ++groups_.back().count;
-    pair_ids_.push_back(pair);
+    pair_ids_.push_back(filed[i].pair);
   }
   // Counts per slot become offsets; wide_ is already in slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
   for (std::size_t slot = 0; slot < kFilterBits; ++slot) starts[slot + 1] += starts[slot];
+}
+
+void PairIndex::add_group(const Filed& filed) {
+  const auto group = static_cast<std::uint32_t>(groups_.size());
+  groups_.push_back({filed.key, static_cast<std::uint32_t>(pair_ids_.size()), 0});
+  KeyTable& table = tables_[filed.width_index];
+  table.empty = false;
+  table.filter[filed.slot >> 6] |= std::uint64_t{1} << (filed.slot & 63);
+  if (filed.width_index < 2) {
+    table.direct[filed.key] = group + 1;
+  } else {
+    wide_.push_back(group);
+    ++table.slot_start[filed.slot + 1];
+  }
 }
 
 std::size_t PairIndex::widths_in_use() const {
@@ -192,31 +199,31 @@ void PairIndex::Scan::begin_piece() {
   }
 }
 
-void PairIndex::Scan::scan(std::string_view text, std::uint32_t first) {
-  scan_width<1>(text, first);
-  scan_width<2>(text, first);
-  scan_width<4>(text, first);
+void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
+  scan_width<1>(text, from_pair);
+  scan_width<2>(text, from_pair);
+  scan_width<4>(text, from_pair);
 }
 
 void PairIndex::Scan::scan_around(std::string_view text, std::size_t at, std::size_t length,
-                                  std::uint32_t first) {
-  scan_window<1>(text, at, length, first);
-  scan_window<2>(text, at, length, first);
-  scan_window<4>(text, at, length, first);
+                                  std::uint32_t from_pair) {
+  scan_window<1>(text, at, length, from_pair);
+  scan_window<2>(text, at, length, from_pair);
+  scan_window<4>(text, at, length, from_pair);
 }
 
 template <std::size_t Width>
 void PairIndex::Scan::scan_window(std::string_view text, std::size_t at, std::size_t length,
-                                  std::uint32_t first) {
+                                  std::uint32_t from_pair) {
   // A key overlaps [at, at + length), or spans `at` when length is 0, exactly when it
   // starts in [at - Width + 1, at + length - 1].
   const std::size_t begin = at >= Width - 1 ? at - (Width - 1) : 0;
   const std::size_t end = std::min(text.size(), at + length + Width - 1);
-  if (end > begin) scan_width<Width>(text.substr(begin, end - begin), first);
+  if (end > begin) scan_width<Width>(text.substr(begin, end - begin), from_pair);
 }
 
 template <std::size_t Width>
-void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t first) {
+void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t from_pair) {
   constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
   const KeyTable& table = index_.tables_[width_index];
   if (table.empty || text.size() < Width) return;
@@ -225,20 +232,21 @@ void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t first) {
   work_ += last + 1;
   for (std::size_t i = 0; i <= last; ++i) {
     const std::uint32_t key = load_key<Width>(bytes + i);
-    if (has_bit(table.filter, filter_slot<Width>(key))) queue_pairs_of_key(width_index, key, first);
+    if (has_bit(table.filter, filter_slot<Width>(key)))
+      queue_pairs_of_key(width_index, key, from_pair);
   }
 }
 
 void PairIndex::Scan::queue_pairs_of_key(std::size_t width_index, std::uint32_t key,
-                                         std::uint32_t first) {
+                                         std::uint32_t from_pair) {
   const KeyGroup* group = index_.find_group(width_index, key, work_);
   if (group == nullptr) return;
   std::uint32_t& seen = group_seen_[static_cast<std::size_t>(group - index_.groups_.data())];
   if (seen == generation_) return;
   seen = generation_;
-  for (std::uint32_t i = group->first; i < group->first + group->count; ++i) {
+  for (std::uint32_t i = group->begin; i < group->begin + group->count; ++i) {
     const std::uint32_t pair = index_.pair_ids_[i];
-    if (pair < first || queued_[pair] == generation_) continue;
+    if (pair < from_pair || queued_[pair] == generation_) continue;
     queued_[pair] = generation_;
     queue_.push_back(pair);
     std::push_heap(queue_.begin(), queue_.end(), std::greater<>());

@@ -35,15 +35,15 @@ class PairIndex {
     // Starts a new piece: no key seen, nothing queued, no work counted.
     void begin_piece();
 
-    // Queues each pair numbered `first` or later that is filed under a key occurring in
+    // Queues each pair numbered `from_pair` or later that is filed under a key occurring in
     // `text` and not met before in this piece. Later pairs under a key met before were
     // queued when it was first met, so a text can be scanned again after every change.
-    void scan(std::string_view text, std::uint32_t first);
+    void scan(std::string_view text, std::uint32_t from_pair);
 
     // As `scan`, for the keys of `text` that overlap the bytes [at, at + length), or that
     // span position `at` when `length` is 0: the keys a change there can have brought in.
     void scan_around(std::string_view text, std::size_t at, std::size_t length,
-                     std::uint32_t first);
+                     std::uint32_t from_pair);
 
     // The lowest-numbered queued pair, taken off the queue; nullopt when none is queued.
     std::optional<std::uint32_t> next();
@@ -55,11 +55,11 @@ class PairIndex {
 
    private:
     template <std::size_t Width>
-    void scan_width(std::string_view text, std::uint32_t first);
+    void scan_width(std::string_view text, std::uint32_t from_pair);
     template <std::size_t Width>
     void scan_window(std::string_view text, std::size_t at, std::size_t length,
-                     std::uint32_t first);
-    void queue_pairs_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t first);
+                     std::uint32_t from_pair);
+    void queue_pairs_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t from_pair);
 
     const PairIndex& index_;
     std::vector<std::uint32_t> group_seen_;  // per key group: equals generation_ once met
@@ -69,14 +69,22 @@ class PairIndex {
     std::size_t work_ = 0;                   // steps taken in this piece
   };
 
+  // A pair and the key it is filed under.
+  struct Filed {
+    std::size_t width_index;  // 0, 1, 2: keys of 1, 2, 4 bytes
+    std::uint32_t slot;       // the key's filter slot
+    std::uint32_t key;
+    std::uint32_t pair;
+  };
+
  private:
   static constexpr std::size_t kWidths = 3;            // keys of 1, 2 and 4 bytes
   static constexpr std::size_t kFilterBits = 1 << 16;  // slots per key width
 
-  // The pairs filed under one key: pair_ids_[first, first + count), ascending.
+  // The pairs filed under one key: pair_ids_[begin, begin + count), ascending.
   struct KeyGroup {
     std::uint32_t key;
-    std::uint32_t first;
+    std::uint32_t begin;
     std::uint32_t count;
   };
 
@@ -90,6 +98,9 @@ class PairIndex {
     std::vector<std::uint32_t> slot_start;  // 4 bytes: kFilterBits + 1 offsets into wide_
     bool empty = true;                      // no pair is filed under this width
   };
+
+  // Opens the group of `filed`'s key and enters it in its width's tables.
+  void add_group(const Filed& filed);
 
   // The group filed under `key` of the given width, or nullptr; adds the probes to `work`.
   const KeyGroup* find_group(std::size_t width_index, std::uint32_t key, std::size_t& work) const;
