@@ -1,23 +1,25 @@
 // Applies a list of pairs to one piece after another.
 //
 // The list is prepared once (`RewritePlan`): pairs that cannot change a text are dropped,
-// and the rest are cut into units, runs of consecutive pairs that cannot interact, each
-// applied in one pass (a unit of one pair by `replace_all`). A piece then meets the units
-// in list order in one of two ways:
+// and the rest are cut into units, runs of consecutive pairs that cannot interact
+// (pair_groups.hpp). Applying a unit's pairs one after another, or all at once in one pass
+// over the text (group_replacer.hpp), gives the same bytes; the one pass is used for units
+// of eight pairs or more. A piece then meets the units in list order in one of two ways:
 //   - direct: every unit scans the piece. Chosen when a sample of the input shows that the
 //     units occur in most pieces anyway (dense lists such as character normalisations).
 //   - indexed: a key scan of the piece (pair_index.hpp) queues only the pairs that can
 //     occur, and after a change only the bytes around the inserted text are scanned again.
-//     A unit runs its one pass when several of its pairs are queued; fewer are applied
-//     one by one.
+//     A unit runs its one pass when eight or more of its pairs are queued; fewer are
+//     applied one by one. A search text not found in a text is not looked for again in it.
 //
 // Bound. The straightforward way applies every pair to the whole piece, so a piece costs
-// it at least one step per pair and per byte. Here the indexed way counts its own steps
-// (bytes scanned, table entries probed, units queued) and, once they pass half of
-// (units) x (piece length + 64), applies the remaining units directly. Direct application
-// of a unit is a linear scan (find_substring never does worse than a plain scan), so the
-// cost of a piece stays within a small constant times that of the straightforward way,
-// plus the bytes written.
+// it at least one step per pair and per byte. The indexed way counts its own steps (bytes
+// scanned, table entries probed, pairs queued) and, once they pass half of
+// (units) x (piece length + 64), applies the units left directly; it also goes direct when
+// scanning a change's new text would cost more than scanning the piece once per unit left.
+// Direct application of a unit is a linear scan: find_substring and a group's pass look at
+// each byte a bounded number of times, a key lookup is a binary search. So a piece costs at
+// most a small constant times what the straightforward way costs it, plus the bytes written.
 #pragma once
 
 #include <cstddef>
