@@ -17,9 +17,11 @@
 // scanned, table entries probed, pairs queued) and, once they pass half of
 // (units) x (piece length + 64), applies the units left directly; it also goes direct when
 // scanning a change's new text would cost more than scanning the piece once per unit left.
-// Direct application of a unit is a linear scan: find_substring and a group's pass look at
-// each byte a bounded number of times, a key lookup is a binary search. So a piece costs at
-// most a small constant times what the straightforward way costs it, plus the bytes written.
+// Direct application of a unit costs no more than the straightforward scan of the piece for
+// each of its pairs: find_substring and a group's pass compare at most a search text's
+// length at a place, as that scan does, and a key lookup is a binary search. So a piece
+// costs at most a small constant times what the straightforward way costs it, plus the
+// bytes written.
 #pragma once
 
 #include <cstddef>
