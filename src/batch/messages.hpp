@@ -1,8 +1,8 @@
 // What the tool says on standard output, as Shift_JIS bytes; each ends in a newline
-// byte that the console writer turns into CR LF.
+// byte that the console writer turns into CR LF. A message about a file is kAboutFile,
+// the file's name as typed, then one of the k...File endings.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace okikae::messages {
@@ -20,13 +20,24 @@ inline constexpr std::string_view kPieceTooLong =
 inline constexpr std::string_view kOutOfMemory =
     "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
 
-// "ファイル[name]が見つかりません"
-std::string not_found(std::string_view name);
-// "ファイル[name]は出力先と同じファイルです"
-std::string same_as_output(std::string_view name);
-// "ファイル[name]に書き込めません"
-std::string cannot_write(std::string_view name);
-// "ファイル[name]が読み込めません"
-std::string cannot_read(std::string_view name);
+// "ファイル[": the head of every message about a file.
+inline constexpr std::string_view kAboutFile = "\x83\x74\x83\x40\x83\x43\x83\x8B[";
+
+// "]が見つかりません"
+inline constexpr std::string_view kNotFoundFile =
+    "]\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
+
+// "]は出力先と同じファイルです"
+inline constexpr std::string_view kSameAsOutputFile =
+    "]\x82\xCD\x8F\x6F\x97\xCD\x90\xE6\x82\xC6\x93\xAF\x82\xB6\x83\x74\x83\x40\x83\x43\x83\x8B"
+    "\x82\xC5\x82\xB7\n";
+
+// "]に書き込めません"
+inline constexpr std::string_view kCannotWriteFile =
+    "]\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n";
+
+// "]が読み込めません"
+inline constexpr std::string_view kCannotReadFile =
+    "]\x82\xAA\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n";
 
 }  // namespace okikae::messages
