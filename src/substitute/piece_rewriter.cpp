@@ -47,6 +47,7 @@ std::size_t heap_block(const std::string& text) {
 }  // namespace
 
 RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strategy strategy) {
+  pairs_.reserve(pairs.size());
   for (Pair& pair : pairs)
     if (!pair.search.empty() && pair.search != pair.replacement) pairs_.push_back(std::move(pair));
   units_ = group_pairs(pairs_);
@@ -121,10 +122,11 @@ std::size_t PieceRewriter::held_bytes(const Pair& pair, std::size_t held_before)
   // The list of pairs grows by doubling: while it moves, its old block and one twice as
   // large are both held; the plan keeps a copy of it.
   constexpr std::size_t kListBytes = 4 * sizeof(Pair);
-  // Per pair: its filed key and key group while they are sorted and grouped, its number in
-  // its group and in its unit, its search number and the map that gives it, its place in a
-  // group's matcher, and per rewriting thread its queue and absence marks.
-  constexpr std::size_t kIndexBytes = 384;
+  // Per pair: its filed key and key group while they are sorted and grouped (28 bytes), its
+  // number in its group and in its unit and its search number (12), the map that gives that
+  // number (about 56), its place in a group's matcher (4), and per rewriting thread, at most
+  // eight, its queue and absence marks (8 each): some 164 bytes, counted as 256.
+  constexpr std::size_t kIndexBytes = 256;
   // The same whatever the pairs: the sample's key counts (512 KiB while the index is
   // built), the 2-byte lookup table and the 4-byte slot offsets (256 KiB each), the
   // filters, the list of changes and the batches of the rewriting threads.
