@@ -11,8 +11,11 @@ program turning from one repetition to the next):
   perl     precompiled \\Q...\\E patterns applied in order to every line (bench/peers/)
   python   bytes.replace applied in order to every line (bench/peers/)
 
-Peers too slow for the whole input run on a cut: its first N MiB, ended at a line end. okikae
-runs on every cut used too, and a ratio is always taken between runs on the same bytes.
+Workloads come in three sets (--set): base (prose and ASCII text with ordinary pair lists),
+dense (the full-width and half-width normalisation lists) and adversarial (lists shaped against
+okikae's index and search, each with a size of its own). Peers too slow for the whole input run
+on a cut: its first N MiB, ended at a line end. okikae runs on every cut used too, and a ratio
+is always taken between runs on the same bytes.
 
 Outputs are compared with okikae's output on the same bytes. sed, perl and python rewrite whole
 LF-ended lines (the CR stays in front of the LF and is written back), okikae rewrites pieces of
@@ -46,31 +49,56 @@ import gen_workload  # noqa: E402
 MIB = 1 << 20
 GNU_TIME = "/usr/bin/time"
 
-# name: (text kind, number of pairs)
-WORKLOADS = {
-    "prose-300": ("prose", 300),
-    "prose-3000": ("prose", 3000),
-    "prose-0": ("prose", 0),
-    "long-300": ("long", 300),
-    "ascii-300": ("ascii", 300),
-}
 PROGRAMS = ("okikae", "cat", "plain", "sed", "perl", "python")
+SLOW_PEERS = ("plain", "sed", "perl", "python")
 WHOLE_LINE_PEERS = ("sed", "perl", "python")
 
-# MiB of input each peer gets at most, by number of pairs (None: the whole input). Chosen so
-# that one run of a slow peer takes seconds, not hours, on a small machine.
-CUTS = {
-    "plain": {0: None, 300: 16, 3000: 1},
-    "sed": {0: None, 300: 16, 3000: 1},
-    "perl": {0: None, 300: 16, 3000: 1},
-    "python": {0: None, 300: 16, 3000: 1},
+
+class Plan:
+    """How a workload is run. set: base, dense or adversarial. cap: MiB of input at most
+    (None: --size). cut, quick_cut: MiB of input each slow peer gets at most in a run and in a
+    --quick run (None: the whole input), chosen so that one run of a slow peer takes seconds,
+    not hours, on a small machine; peer_cuts: {program: (cut, quick_cut)} for a peer slower
+    than the others. cat: whether cat runs, as the floor."""
+
+    def __init__(self, set_name, cut, quick_cut, cap=None, cat=True, peer_cuts=None):
+        self.set = set_name
+        self.cut = cut
+        self.quick_cut = quick_cut
+        self.cap = cap
+        self.cat = cat
+        self.peer_cuts = peer_cuts or {}
+
+    def cut_for(self, program, quick):
+        """MiB of input `program` gets at most (None: all of it)."""
+        if program not in SLOW_PEERS:
+            return None
+        cut, quick_cut = self.peer_cuts.get(program, (self.cut, self.quick_cut))
+        return quick_cut if quick else cut
+
+
+# The adversarial workloads have sizes of their own, which their cuts match: the plain
+# algorithm is slow on them by design, and adv-insert254's output is 250 times its input. cat,
+# the floor of a copy, means nothing there. On adv-cascade sed spends about 60 ms a line and
+# 800 MB on its thousand long patterns, so it gets a cut of its own there.
+WORKLOADS = {
+    "prose-300": Plan("base", 16, None),
+    "prose-3000": Plan("base", 1, 0.125),
+    "prose-0": Plan("base", None, None),
+    "long-300": Plan("base", 16, None),
+    "ascii-300": Plan("base", 16, None),
+    "fullwidth-62": Plan("dense", 16, None),
+    "halfkana": Plan("dense", 16, None),
+    "adv-collide": Plan("adversarial", None, 0.125, cap=0.5, cat=False),
+    "adv-insert254": Plan("adversarial", None, 0.0625, cap=0.25, cat=False),
+    "adv-cascade": Plan("adversarial", None, 0.125, cap=1, cat=False,
+                        peer_cuts={"sed": (1 / 32, 1 / 128)}),
+    "adv-rotate": Plan("adversarial", None, 0.25, cap=1, cat=False),
+    "adv-repeat": Plan("adversarial", None, 0.5, cap=2, cat=False),
+    "adv-flood": Plan("adversarial", None, 0.125, cap=0.5, cat=False),
 }
-QUICK_CUTS = {
-    "plain": {0: None, 300: None, 3000: 0.125},
-    "sed": {0: None, 300: None, 3000: 0.125},
-    "perl": {0: None, 300: None, 3000: 0.125},
-    "python": {0: None, 300: None, 3000: 0.125},
-}
+SETS = ("base", "dense", "adversarial")
+assert set(WORKLOADS) == set(gen_workload.WORKLOADS)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -131,18 +159,21 @@ def write_peer_scripts(pairs, folder):
 # Workloads and cuts
 
 def prepare_workload(work_dir, name, size_mib, seed):
-    kind, pair_count = WORKLOADS[name]
+    kind, pair_list = gen_workload.WORKLOADS[name]
+    cap = WORKLOADS[name].cap
+    size_mib = size_mib if cap is None else min(size_mib, cap)
     folder = os.path.join(work_dir, f"{name}-{size_mib:g}MiB-seed{seed}")
     stamp = os.path.join(folder, "workload.json")
-    params = {"text": kind, "pairs": pair_count, "size_mib": size_mib, "seed": seed,
-              "generator": file_digest(os.path.join(HERE, "gen_workload.py"))}
+    params = {"text": kind, "pairs": pair_list, "size_mib": size_mib, "seed": seed,
+              "generator": [file_digest(os.path.join(HERE, f"{module}.py"))
+                            for module in ("gen_workload", "dense_lists", "adversarial")]}
     if os.path.exists(stamp):
         with open(stamp) as f:
             if json.load(f) == params:
                 return folder
     shutil.rmtree(folder, ignore_errors=True)
     print(f"generating {name} ({size_mib:g} MiB)", file=sys.stderr)
-    gen_workload.write_workload(folder, kind, pair_count, size_mib, seed, quiet=True)
+    gen_workload.write_workload(folder, kind, pair_list, size_mib, seed, quiet=True)
     with open(os.path.join(folder, "reference.r"), "rb") as f:
         write_peer_scripts(read_pairs(f.read()), folder)
     with open(stamp, "w") as f:
@@ -283,20 +314,20 @@ def run_once(job, tool, plain):
 
 def build_jobs(args, folders):
     jobs = []
-    cuts = QUICK_CUTS if args.quick else CUTS
     for name, folder in folders.items():
-        pair_count = WORKLOADS[name][1]
+        plan = WORKLOADS[name]
         sizes = set()
         for program in args.programs:
-            if program == "okikae":
+            if program == "okikae" or (program == "cat" and not plan.cat):
                 continue
-            mib = None if args.full else cuts.get(program, {}).get(pair_count)
+            mib = None if args.full else plan.cut_for(program, args.quick)
             path, size = cut_input(folder, mib)
             sizes.add((path, size))
             jobs.append(Job(program, name, folder, path, size,
                             os.path.join(folder, "run", f"{program}-{size}")))
-        full = cut_input(folder, None)
-        sizes.add(full)
+        # Checking outputs needs okikae only on the bytes a peer got.
+        if not (args.outputs_only and sizes):
+            sizes.add(cut_input(folder, None))
         for path, size in sorted(sizes, key=lambda p: -p[1]):
             jobs.append(Job("okikae", name, folder, path, size,
                             os.path.join(folder, "run", f"okikae-{size}")))
@@ -349,6 +380,17 @@ def check_outputs(jobs, folders):
     return ok
 
 
+def outputs_report(jobs, args):
+    """The table of an --outputs-only run: what each program gave, no times."""
+    lines = ["| Workload | Program | Input MiB | Output |", "|---|---|--:|---|"]
+    for name in args.workloads:
+        rows = sorted((j for j in jobs if j.workload == name),
+                      key=lambda j: (PROGRAMS.index(j.program), -j.input_size))
+        lines += [f"| {name} | {j.program} | {j.input_size / MIB:.2f} | {j.verdict} |"
+                  for j in rows]
+    return "\n".join(lines)
+
+
 def report(jobs, args):
     tool = {j.key: j for j in jobs if j.program == "okikae"}
     lines = [
@@ -394,11 +436,14 @@ def goals(jobs):
         t = p and median_of(jobs, workload, "okikae", p[1])
         return p[0] / t[0] if p and t and t[0] > 0 else None
 
-    def line(text, value, target, higher=True):
+    def line(text, value, target, higher=True, strictly=False):
         if value is None:
             return
-        met = value >= target if higher else value <= target
-        out.append(f"- {text}: {value:.1f} (target {'≥' if higher else '≤'} {target:g}) "
+        if higher:
+            met, sign = (value > target, ">") if strictly else (value >= target, "≥")
+        else:
+            met, sign = value <= target, "≤"
+        out.append(f"- {text}: {value:.1f} (target {sign} {target:g}) "
                    f"{'met' if met else 'NOT met'}")
 
     line("prose-300, sed time ÷ okikae's", ratio("prose-300", "sed"), 25)
@@ -411,8 +456,15 @@ def goals(jobs):
     line("long-300, sed time ÷ okikae's", ratio("long-300", "sed"), 10)
     r = ratio("prose-0", "cat")
     line("prose-0, okikae time ÷ cat's", 1 / r if r else None, 3, higher=False)
-    rss = [j.max_rss_kib for j in jobs if j.program == "okikae" and j.max_rss_kib]
-    line("okikae max RSS, MiB", max(rss) / 1024 if rss else None, 16, higher=False)
+    rss = [j.max_rss_kib for j in jobs if j.program == "okikae" and j.max_rss_kib
+           and WORKLOADS[j.workload].set != "adversarial"]
+    line("okikae max RSS (base and dense workloads), MiB", max(rss) / 1024 if rss else None,
+         16, higher=False)
+    for name in (n for n in WORKLOADS if WORKLOADS[n].set == "dense"):
+        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 30)
+        line(f"{name}, sed time ÷ okikae's", ratio(name, "sed"), 20)
+    for name in (n for n in WORKLOADS if WORKLOADS[n].set == "adversarial"):
+        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 1, strictly=True)
     return "\n".join(out)
 
 
@@ -449,20 +501,30 @@ def main(argv=None):
     parser.add_argument("--tool", default=default_program(
         os.path.join(ROOT, "build-bench", "okikae"), os.path.join(ROOT, "build", "okikae")))
     parser.add_argument("--plain", default=os.path.join(ROOT, "build-bench", "okikae_plain"))
-    parser.add_argument("--workloads", default=",".join(WORKLOADS),
-                        help="comma-separated subset of: " + ", ".join(WORKLOADS))
+    parser.add_argument("--set", default=",".join(SETS),
+                        help="comma-separated sets of workloads: " + ", ".join(SETS))
+    parser.add_argument("--workloads", help="comma-separated workloads (instead of --set): "
+                        + ", ".join(WORKLOADS))
     parser.add_argument("--programs", default=",".join(PROGRAMS),
                         help="comma-separated subset of: " + ", ".join(PROGRAMS))
     parser.add_argument("--full", action="store_true", help="every peer on the whole input")
     parser.add_argument("--quick", action="store_true",
                         help="smoke run: 1 MiB, one run each, short cuts")
+    parser.add_argument("--outputs-only", action="store_true",
+                        help="one run each; report only whether the outputs agree, no times")
     parser.add_argument("--work-dir", default=os.path.join(ROOT, "build-bench", "workloads"))
     parser.add_argument("--markdown", help="also write the table to this file")
     args = parser.parse_args(argv)
     if args.size is None:
         args.size = 1 if args.quick else 64
-    if args.reps is None:
-        args.reps = 1 if args.quick else 3
+    if args.reps is None or args.outputs_only:
+        args.reps = 1 if args.quick or args.outputs_only else 3
+    sets = [s for s in args.set.split(",") if s]
+    for s in sets:
+        if s not in SETS:
+            parser.error(f"unknown set {s}")
+    if args.workloads is None:
+        args.workloads = ",".join(w for w in WORKLOADS if WORKLOADS[w].set in sets)
     args.workloads = [w for w in args.workloads.split(",") if w]
     args.programs = [p for p in args.programs.split(",") if p]
     for w in args.workloads:
@@ -502,13 +564,17 @@ def main(argv=None):
     for folder in folders.values():
         shutil.rmtree(os.path.join(folder, "run"), ignore_errors=True)
 
-    kind = "smoke run" if args.quick else "run"
+    kind = "outputs check" if args.outputs_only else "smoke run" if args.quick else "run"
     header = (f"okikae benchmark {kind}, {datetime.date.today()}: {args.size:g} MiB inputs "
-              f"(seed {args.seed}), median of {args.reps} round-robin run(s); {versions()}.")
-    table = report(jobs, args)
-    summary = goals(jobs)
-    if summary:
-        table += "\n\nTargets:\n\n" + summary
+              f"(adversarial ones capped; seed {args.seed}), median of {args.reps} round-robin "
+              f"run(s); {versions()}.")
+    if args.outputs_only:
+        table = outputs_report(jobs, args)
+    else:
+        table = report(jobs, args)
+        summary = goals(jobs)
+        if summary:
+            table += "\n\nTargets:\n\n" + summary
     print(header + "\n\n" + table)
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:

@@ -9,15 +9,24 @@ bytes. Texts:
          enough to be one piece (at most 1022 bytes before the line end).
   long   the same words in lines of 3-9 KB, which okikae rewrites in pieces of 1023 bytes.
   ascii  English-like ASCII prose, lines mostly 20-200 bytes.
+  fullwidth  Japanese technical prose (lines as in prose) rich in Latin terms, numbers and
+         units, its Latin letters and digits typed full-width.
+  halfkana   prose whose katakana (and ー・) were typed half-width.
 
 Every line ends with CR LF. Pair lists (--pairs): 0 (an empty reference.r), 300 (search texts
 taken from the words and phrases the text is made of, so nearly all occur) or 3000 (300 of
 those, shuffled among 2700 terms of the same kind built so that they never occur), or any
 other count with the same one-in-ten mix as 3000. Replacement texts are words of the same
-kind, some shorter and some longer than their search texts. No text holds CR, LF, Ctrl-Z or a
+kind, some shorter and some longer than their search texts. Or a named list: fullwidth-62 or
+halfkana, the dense normalisation lists of dense_lists.py. No text holds CR, LF, Ctrl-Z or a
 zero byte, and none is longer than 254 bytes.
 
-Usage: gen_workload.py OUT_DIR [--text prose|long|ascii] [--pairs N] [--size MiB] [--seed S]
+Named workloads (--workload, see WORKLOADS) fix the text and the pairs: the five base ones
+(prose-300 …), the dense lists on their texts, and the adversarial set of adversarial.py, each
+with a text of its own.
+
+Usage: gen_workload.py OUT_DIR [--workload NAME | --text KIND --pairs N|LIST] [--size MiB]
+                       [--seed S]
 Writes OUT_DIR/input.txt and OUT_DIR/reference.r.
 """
 
@@ -26,6 +35,8 @@ import bisect
 import os
 import random
 import sys
+
+import dense_lists
 
 MIB = 1 << 20
 CRLF = b"\r\n"
@@ -115,6 +126,29 @@ def ascii_words(rng, count, letters_ok=lambda w: True):
     return words
 
 
+UNITS = [b"MB", b"GB", b"KB", b"ms", b"GHz", b"MHz", b"V", b"mm", b"kg", b"dpi", b"bps", b"px"]
+
+
+def technical_terms(rng, count):
+    """Latin terms of technical prose: acronyms, product-like names, identifiers, versions."""
+    words = ascii_words(rng, count)
+    terms = []
+    for word in words:
+        kind = rng.random()
+        if kind < 0.35:
+            terms.append(bytes(rng.choice(b"ABCDEFGHIJKLMNOPRSTUVWXYZ")
+                               for _ in range(rng.randint(2, 5))))
+        elif kind < 0.6:
+            terms.append(word[:1].upper() + word[1:])
+        elif kind < 0.8:
+            terms.append(word)
+        elif kind < 0.9:
+            terms.append(word[:1].upper() + word[1:] + str(rng.randint(1, 99)).encode("ascii"))
+        else:
+            terms.append(b"Ver" + f"{rng.randint(1, 12)}.{rng.randint(0, 9)}".encode("ascii"))
+    return terms
+
+
 class TextModel:
     """Sentence and line shapes of one kind of text."""
 
@@ -126,22 +160,33 @@ class TextModel:
         else:
             self.nouns = Vocabulary(rng, japanese_words(rng, 8000))
             self.latin = Vocabulary(rng, ascii_words(rng, 400))
+        # A phrase is a Latin word below the first bound of a draw, a number below the second,
+        # a quoted noun below the third.
+        if kind == "fullwidth":
+            # Technical prose: a Latin term or a number in about half the phrases.
+            self.latin = Vocabulary(rng, technical_terms(rng, 600))
+            self.phrase_bounds = (0.34, 0.5, 0.54)
+        else:
+            self.phrase_bounds = (0.08, 0.12, 0.16)
 
     # -- sentences ---------------------------------------------------------------------------
     def japanese_sentence(self):
         rng, parts = self.rng, []
+        latin_below, number_below, quote_below = self.phrase_bounds
         for _ in range(rng.randint(1, 4)):
             r = rng.random()
-            if r < 0.08:
+            if r < latin_below:
                 parts.append(self.latin.pick())
                 parts.append(b" " if rng.random() < 0.3 else b"")
-            elif r < 0.12:
+            elif r < number_below:
                 number = str(rng.randint(1, 2030))
-                if rng.random() < 0.5:
+                if self.kind == "fullwidth":
+                    parts.append(number.encode("ascii") + rng.choice(UNITS + [b""] * 4))
+                elif rng.random() < 0.5:
                     parts.append(number.encode("ascii"))
                 else:
                     parts.append(b"".join(FULLWIDTH_DIGITS[int(d)] for d in number))
-            elif r < 0.16:
+            elif r < quote_below:
                 left, right = rng.choice(QUOTES)
                 parts.append(left + self.nouns.pick() + right)
             else:
@@ -170,7 +215,18 @@ class TextModel:
         return b"".join(out)
 
     def sentence(self):
-        return self.ascii_sentence() if self.kind == "ascii" else self.japanese_sentence()
+        if self.kind == "ascii":
+            return self.ascii_sentence()
+        return self.typed(self.japanese_sentence())
+
+    def typed(self, text):
+        """`text` as this kind of text types it: full-width Latin letters and digits, or
+        half-width katakana."""
+        if self.kind == "fullwidth":
+            return dense_lists.to_fullwidth_alnum(text)
+        if self.kind == "halfkana":
+            return dense_lists.to_halfwidth_kana(text)
+        return text
 
     # -- lines --------------------------------------------------------------------------------
     def line_length(self):
@@ -187,13 +243,16 @@ class TextModel:
         return rng.randint(200, 600)       # the odd long paragraph
 
 
-def generate_text(kind, size, seed):
-    """Yields chunks of the text; all of it is `size` bytes or a little less, cut at a line end."""
+def generate_text(kind, size, seed, decorate=None):
+    """Yields chunks of the text; all of it is `size` bytes or a little less, cut at a line end.
+    `decorate`, when given, turns each sentence of the pool into the one the text uses."""
     rng = random.Random(f"text/{kind}/{seed}")
     model = TextModel(rng, kind)
     # Lines are made of sentences from a pool, large enough for variety and no larger than a
     # small input needs.
     pool = [model.sentence() for _ in range(min(60000, max(2000, size // 64)))]
+    if decorate is not None:
+        pool = [decorate(s) for s in pool]
     separator = b" " if kind == "ascii" else b""
     # Prose lines stay one piece: at most 1022 bytes before the line end.
     cap = None if kind == "long" else 1022
@@ -214,7 +273,7 @@ def generate_text(kind, size, seed):
         if target == 0:
             text = b""
         elif target < 20:
-            text = rng.choice(model.nouns.words[:200])
+            text = model.typed(rng.choice(model.nouns.words[:200]))
         if cap is not None and len(text) > cap:
             text = text[:cap]
             # Never leave half a double-byte character at the end.
@@ -323,19 +382,53 @@ def generate_pairs(kind, seed, count):
     return pairs
 
 
+NAMED_LISTS = {
+    "fullwidth-62": dense_lists.fullwidth_pairs,
+    "halfkana": dense_lists.halfkana_pairs,
+}
+TEXT_KINDS = ("prose", "long", "ascii", "fullwidth", "halfkana")
+
+# name: (text kind, pair list: a count or the name of a list). An adversarial workload names
+# itself twice: its text and its pairs are made together (adversarial.py).
+WORKLOADS = {
+    "prose-300": ("prose", 300),
+    "prose-3000": ("prose", 3000),
+    "prose-0": ("prose", 0),
+    "long-300": ("long", 300),
+    "ascii-300": ("ascii", 300),
+    "fullwidth-62": ("fullwidth", "fullwidth-62"),
+    "halfkana": ("halfkana", "halfkana"),
+}
+ADVERSARIAL = ("adv-collide", "adv-insert254", "adv-cascade", "adv-rotate", "adv-repeat",
+               "adv-flood")
+WORKLOADS.update({name: (name, name) for name in ADVERSARIAL})
+
+
+def workload_parts(kind, pairs, size, seed):
+    """(chunks of the input text of about `size` bytes, [(search, replacement)])."""
+    if kind in ADVERSARIAL:
+        import adversarial  # it builds on this module's texts
+        return adversarial.build(kind, size, seed)
+    if isinstance(pairs, str):
+        return generate_text(kind, size, seed), NAMED_LISTS[pairs]()
+    return generate_text(kind, size, seed), generate_pairs(kind, seed, pairs)
+
+
 def write_workload(out_dir, kind, pairs, size_mib, seed, quiet=False):
+    """Writes OUT_DIR/input.txt and OUT_DIR/reference.r; returns the input's size."""
     os.makedirs(out_dir, exist_ok=True)
     size = int(size_mib * MIB)
+    chunks, pair_list = workload_parts(kind, pairs, size, seed)
     tmp = os.path.join(out_dir, "input.txt.tmp")
     total = 0
     with open(tmp, "wb") as f:
-        for chunk in generate_text(kind, size, seed):
+        for chunk in chunks:
             f.write(chunk)
             total += len(chunk)
     os.replace(tmp, os.path.join(out_dir, "input.txt"))
-    pair_list = generate_pairs(kind, seed, pairs)
     for s, r in pair_list:
-        assert s and not any(b in s + r for b in b"\r\n\x1a\x00"), (s, r)
+        assert s and len(s) <= 254 and len(r) <= 254, (s, r)
+        assert not any(b in s + r for b in b"\r\n\x1a\x00"), (s, r)
     with open(os.path.join(out_dir, "reference.r"), "wb") as f:
         f.write(b"".join(s + CRLF + r + CRLF for s, r in pair_list))
     if not quiet:
@@ -343,15 +436,23 @@ def write_workload(out_dir, kind, pairs, size_mib, seed, quiet=False):
     return total
 
 
+def pair_count_or_list(value):
+    return value if value in NAMED_LISTS else int(value)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("out_dir")
-    parser.add_argument("--text", choices=("prose", "long", "ascii"), default="prose")
-    parser.add_argument("--pairs", type=int, default=300)
+    parser.add_argument("--workload", choices=tuple(WORKLOADS),
+                        help="a named workload: its text and pairs (overrides --text, --pairs)")
+    parser.add_argument("--text", choices=TEXT_KINDS, default="prose")
+    parser.add_argument("--pairs", type=pair_count_or_list, default=300,
+                        help="a count, or one of: " + ", ".join(NAMED_LISTS))
     parser.add_argument("--size", type=float, default=64, help="input size in MiB (default 64)")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args(argv)
-    write_workload(args.out_dir, args.text, args.pairs, args.size, args.seed)
+    kind, pairs = WORKLOADS[args.workload] if args.workload else (args.text, args.pairs)
+    write_workload(args.out_dir, kind, pairs, args.size, args.seed)
 
 
 if __name__ == "__main__":

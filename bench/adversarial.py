@@ -1,0 +1,236 @@
+"""Adversarial workloads: pair lists shaped against an index of search-text keys and against a
+fast substring search, each on a text of its own. Everything is drawn from seeded generators;
+every input line is one piece (at most 1022 bytes before CR LF) and no text holds CR, LF,
+Ctrl-Z or a zero byte, so okikae, okikae_plain, sed, perl and python must give the same bytes.
+
+  adv-collide    about 3000 search texts of 5-8 bytes whose every 4-byte window falls into the
+                 first 32nd of the key table's slots (see `collides`), then a pair that inserts
+                 254 bytes made of such windows after every character of the prose, then one
+                 pair whose text never occurs, so that the inserted text is looked up.
+  adv-insert254  600 pairs whose every key window occurs in a 254-byte text and whose texts
+                 never do, then a pair that inserts that text at every byte of lines made of
+                 its one-byte search text.
+  adv-cascade    1000 pairs, pair i turning K(i) into K(i+1), terms of 80-254 bytes; every
+                 sentence of the prose starts with K(0).
+  adv-rotate     the 94 one-byte rotations of printable ASCII (~→!, }→~, …, !→"), 20 rounds,
+                 on ASCII prose: every byte moves on once a round (~ twice).
+  adv-repeat     one pair 500 times over; every line holds each 4-byte window of its search
+                 text, never the text, and is full of the text's last byte.
+  adv-flood      3000 pairs whose windows all occur in every line and whose texts never do,
+                 on lines of 120 words of a and b.
+"""
+
+import random
+
+import dense_lists
+import gen_workload
+
+# Bytes 0x98-0xFF: two of them in a row never occur in the prose text, where such a byte is
+# always the trail byte of a character, after a lead byte of 0x81-0x97.
+HIGH = bytes(range(0x98, 0x100))
+
+# ---------------------------------------------------------------------------------------------
+# The key table under attack: the index files a search text of 4 bytes or more under one of
+# its 4-byte windows (which one depends on a sample of the input), read as a little-endian
+# number and hashed to a 16-bit slot. A filter bit per slot says whether any key lies there;
+# the keys of a slot are kept sorted and found by halving. Texts whose every window falls
+# into the first 32nd of the slots make every window of the inserted text pass the filter and
+# pile the keys into few slots: the most a list can do against the table.
+
+SLOT_MULTIPLIER = 0x9E3779B1
+SLOTS = 1 << 16
+
+
+def probe_start(window, table_slots=SLOTS):
+    """The slot of the key that the 4-byte `window` loads as."""
+    key = int.from_bytes(window, "little")
+    return ((key * SLOT_MULTIPLIER) % (1 << 32)) >> 16
+
+
+def table_slots_for(keys):
+    """The slots of the table, however many keys it holds."""
+    return SLOTS
+
+
+def collides(window, table_slots=SLOTS):
+    """True when `window`'s key falls into the first 32nd of the table's slots."""
+    return probe_start(window, table_slots) < table_slots // 32
+
+
+# ---------------------------------------------------------------------------------------------
+# Building blocks
+
+def prose(size, seed, decorate):
+    """Prose lines of about `size` bytes in all, each sentence passed through `decorate`."""
+    return gen_workload.generate_text("prose", size, seed, decorate)
+
+
+def lines_of(rng, size, make_line):
+    """Yields one chunk of CR LF lines made by `make_line(rng)`, `size` bytes at most."""
+    out, total = [], 0
+    while True:
+        line = make_line(rng) + gen_workload.CRLF
+        assert len(line) <= 1024
+        if total + len(line) > size:
+            break
+        out.append(line)
+        total += len(line)
+    yield b"".join(out)
+
+
+def distinct(make, count):
+    """`count` distinct values of `make()`, in the order made."""
+    found, seen = [], set()
+    while len(found) < count:
+        value = make()
+        if value not in seen:
+            seen.add(value)
+            found.append(value)
+    return found
+
+
+def absent_walks(fragments, width, lengths, count, rng, absent_from):
+    """Up to `count` distinct texts whose every `width`-byte window occurs in `fragments` and
+    that occur in none of `absent_from`: random walks over the fragments' windows."""
+    following, windows = {}, []
+    for fragment in fragments:
+        for i in range(len(fragment) - width + 1):
+            window = fragment[i:i + width]
+            windows.append(window)
+            following.setdefault(window[:-1], set()).add(window[-1])
+    following = {context: sorted(b) for context, b in following.items()}
+    found, seen = [], set()
+    for _ in range(count * 50):
+        if len(found) == count:
+            break
+        text, target = rng.choice(windows), rng.choice(lengths)
+        while len(text) < target and text[len(text) - width + 1:] in following:
+            text += bytes([rng.choice(following[text[len(text) - width + 1:]])])
+        if len(text) == target and text not in seen and not any(text in a for a in absent_from):
+            seen.add(text)
+            found.append(text)
+    return found
+
+
+# ---------------------------------------------------------------------------------------------
+# Workloads
+
+def colliding_chain(rng, length, slots):
+    """`length` bytes of HIGH whose 4-byte windows are distinct and all collide."""
+    def extend(chain, used):
+        if len(chain) == length:
+            return chain
+        for b in rng.sample(HIGH, len(HIGH)):
+            window = chain[-3:] + bytes([b])
+            if window not in used and collides(window, slots):
+                done = extend(chain + bytes([b]), used | {window})
+                if done:
+                    return done
+        return None
+
+    while True:
+        start = bytes(rng.choices(HIGH, k=4))
+        if collides(start, slots) and (chain := extend(start, {start})):
+            return chain
+
+
+def colliding_text(rng, slots, chain):
+    """5 bytes of HIGH whose two windows collide, found nowhere in `chain` repeated."""
+    while True:
+        first = bytes(rng.choices(HIGH, k=4))
+        if collides(first, slots):
+            for b in rng.sample(HIGH, len(HIGH)):
+                text = first + bytes([b])
+                if collides(text[1:], slots) and text not in chain + chain:
+                    return text
+
+
+def collide(size, seed):
+    rng = random.Random(f"adv/collide/{seed}")
+    # Every text of 5-8 bytes of the chain, so that each window of the chain is a key whichever
+    # window each text is filed under, and 2048 more texts that make the run long. All of them
+    # are of HIGH bytes, two in a row, so none occurs in the prose.
+    inside = [(length, at) for length in range(5, 9) for at in range(254 - length + 1)]
+    slots = table_slots_for(len(inside) + 2048)
+    chain = colliding_chain(rng, 254, slots)
+    searches = [chain[at:at + length] for length, at in inside]
+    searches += distinct(lambda: colliding_text(rng, slots, chain), 2048)
+    rng.shuffle(searches)
+    trigger = gen_workload.sjis("記号")
+    pairs = [(s, b"x") for s in searches]
+    # The last pair's text holds DEL, which no other text holds: it is never found.
+    pairs += [(trigger, chain), (b"\x7fnone", b"x")]
+
+    def after_every_character(sentence):
+        return b"".join(c + trigger for c in dense_lists.sjis_chars(sentence))
+
+    return prose(size, seed, after_every_character), pairs
+
+
+def insert254(size, seed):
+    rng = random.Random(f"adv/insert254/{seed}")
+    words = [b"".join(rng.choices(gen_workload.KATAKANA, k=rng.randint(2, 3))) for _ in range(10)]
+    text = b""
+    while len(text) < 254:
+        text += rng.choice(words)
+    text = text[:254]
+    stream = text + text  # what a line of the search byte becomes
+    keyed = absent_walks([text], 2, [3], 200, rng, [stream])
+    keyed += absent_walks([text], 4, [5, 6, 7, 8, 10, 12], 400, rng, [stream])
+    rng.shuffle(keyed)
+    pairs = [(k, b"?") for k in keyed] + [(b"-", text)]
+    # Short lines keep the plain algorithm's cost, the square of the grown line, low.
+    return lines_of(rng, size, lambda r: b"-" * r.randint(1, 200)), pairs
+
+
+def cascade(size, seed):
+    rng = random.Random(f"adv/cascade/{seed}")
+
+    def term():  # 40-127 kanji, one of them one the prose never holds
+        chars = rng.choices(gen_workload.KANJI, k=rng.randint(40, 127))
+        chars[rng.randrange(len(chars))] = rng.choice(gen_workload.RESERVED_KANJI)
+        return b"".join(chars)
+
+    terms = distinct(term, 1001)
+    pairs = [(terms[i], terms[i + 1]) for i in range(1000)]
+    return prose(size, seed, lambda s: terms[0] + s), pairs
+
+
+def rotate(size, seed):
+    printable = range(0x21, 0x7F)
+    one_round = [(bytes([c]), bytes([c + 1 if c < 0x7E else 0x21])) for c in reversed(printable)]
+    return gen_workload.generate_text("ascii", size, seed), one_round * 20
+
+
+def repeat(size, seed):
+    rng = random.Random(f"adv/repeat/{seed}")
+    # "baaaa": its windows "baaa" and "aaaa" stand in every line, the text never; the line is
+    # full of its last byte, the one a search may look for first.
+    return lines_of(rng, size, lambda r: b"baaa-" + b"a" * r.randint(20, 150)), [
+        (b"baaaa", b"X")] * 500
+
+
+def flood(size, seed):
+    rng = random.Random(f"adv/flood/{seed}")
+    tokens = sorted(distinct(lambda: bytes(rng.choices(b"ab", k=7)), 120))
+    searches = absent_walks(tokens, 4, list(range(5, 13)), 3000, rng, tokens)
+    assert len(searches) == 3000
+    # Every line holds every token: every key, and no search text, which is longer than a
+    # token or found in none.
+    return lines_of(rng, size, lambda r: b" ".join(r.sample(tokens, len(tokens)))), [
+        (s, b"Z") for s in searches]
+
+
+BUILDERS = {
+    "adv-collide": collide,
+    "adv-insert254": insert254,
+    "adv-cascade": cascade,
+    "adv-rotate": rotate,
+    "adv-repeat": repeat,
+    "adv-flood": flood,
+}
+
+
+def build(name, size, seed):
+    """(chunks of the input, [(search, replacement)]) of the adversarial workload `name`."""
+    return BUILDERS[name](size, seed)

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Checks that the dense and adversarial workloads have the shapes they are named for: the
+benchmark measures nothing useful if, say, the colliding keys stop colliding."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import adversarial  # noqa: E402
+import dense_lists  # noqa: E402
+import gen_workload  # noqa: E402
+
+SIZE = 1 << 16
+CRLF = b"\r\n"
+
+
+def built(name, seed=1, size=SIZE):
+    """(input bytes, pairs) of a named workload."""
+    kind, pairs = gen_workload.WORKLOADS[name]
+    chunks, pair_list = gen_workload.workload_parts(kind, pairs, size, seed)
+    return b"".join(chunks), pair_list
+
+
+def lines(text):
+    assert text.endswith(CRLF)
+    return text[:-2].split(CRLF)
+
+
+def windows(text, width=4):
+    return {text[i:i + width] for i in range(len(text) - width + 1)}
+
+
+def slots_used(keys):
+    """The distinct table slots that `keys` fall into."""
+    return {adversarial.probe_start(key) for key in keys}
+
+
+class EveryWorkload(unittest.TestCase):
+    def test_seeded_and_deterministic(self):
+        for name in ("fullwidth-62", "halfkana") + gen_workload.ADVERSARIAL:
+            with self.subTest(name):
+                self.assertEqual(built(name), built(name))
+                self.assertNotEqual(built(name)[0], built(name, seed=2)[0])
+
+    def test_lines_are_single_pieces_and_texts_are_clean(self):
+        for name in ("fullwidth-62", "halfkana") + gen_workload.ADVERSARIAL:
+            with self.subTest(name):
+                text, pairs = built(name)
+                self.assertLessEqual(max(len(line) for line in lines(text)), 1022)
+                self.assertNotIn(b"\x1a", text)
+                self.assertNotIn(b"\0", text)
+                self.assertEqual(text.count(b"\n"), text.count(CRLF))
+                for search, replacement in pairs:
+                    self.assertTrue(0 < len(search) <= 254 and len(replacement) <= 254)
+                    self.assertFalse(set(search + replacement) & set(b"\r\n\x1a\0"))
+
+
+class DenseLists(unittest.TestCase):
+    def test_fullwidth_pairs(self):
+        pairs = dense_lists.fullwidth_pairs()
+        self.assertEqual(len(pairs), 62)
+        self.assertEqual(pairs[0], ("Ａ".encode("cp932"), b"A"))
+        self.assertEqual(pairs[-1], ("９".encode("cp932"), b"9"))
+        self.assertTrue(all(len(s) == 2 and len(r) == 1 for s, r in pairs))
+
+    def test_halfkana_pairs_voiced_first(self):
+        pairs = [(s.decode("cp932"), r.decode("cp932")) for s, r in dense_lists.halfkana_pairs()]
+        self.assertEqual(len(pairs), 26 + 63)
+        self.assertIn(("ｶﾞ", "ガ"), pairs[:26])
+        self.assertIn(("ﾊﾟ", "パ"), pairs[:26])
+        self.assertEqual(pairs[26], ("｡", "。"))
+        self.assertEqual(pairs[-2:], [("ﾞ", "゛"), ("ﾟ", "゜")])
+
+    def test_most_lines_match_many_pairs(self):
+        for name in ("fullwidth-62", "halfkana"):
+            with self.subTest(name):
+                text, pairs = built(name)
+                matched = [sum(s in line for s, _ in pairs) for line in lines(text)]
+                self.assertGreater(sum(m >= 5 for m in matched), len(matched) * 0.6)
+
+
+class Adversarial(unittest.TestCase):
+    def test_collision_keys_crowd_into_a_32nd_of_the_slots(self):
+        text, pairs = built("adv-collide")
+        colliding = [s for s, _ in pairs[:-2]]
+        self.assertTrue(all(len(s) >= 5 for s in colliding))
+        self.assertTrue(all(adversarial.collides(w) for s in colliding for w in windows(s)))
+        # Whichever window each text is filed under, the keys share few slots.
+        for pick in (0, -1):
+            keys = {sorted(windows(s))[pick] for s in colliding}
+            self.assertLessEqual(len(slots_used(keys)), adversarial.SLOTS // 32)
+            self.assertGreater(len(keys), 2 * len(slots_used(keys)))
+        self.assertTrue(all(s not in text for s in colliding))
+
+    def test_collision_inserted_text_is_made_of_keys(self):
+        _, pairs = built("adv-collide")
+        colliding = [s for s, _ in pairs[:-2]]
+        inserted = pairs[-2][1]
+        self.assertEqual(len(inserted), 254)
+        # Every window of it is a window of some text, in the run.
+        keys = set().union(*(windows(s) for s in colliding))
+        self.assertLessEqual(windows(inserted), keys)
+
+    def test_insert254_keys_occur_in_the_inserted_text_texts_never(self):
+        text, pairs = built("adv-insert254")
+        search, inserted = pairs[-1]
+        self.assertEqual((len(search), len(inserted)), (1, 254))
+        self.assertTrue(all(set(line) == {search[0]} for line in lines(text)))
+        for s, _ in pairs[:-1]:
+            width = 2 if len(s) < 4 else 4
+            self.assertLessEqual(windows(s, width), windows(inserted, width))
+            self.assertNotIn(s, inserted + inserted)
+
+    def test_cascade_links_every_pair_to_the_next(self):
+        text, pairs = built("adv-cascade")
+        self.assertEqual(len(pairs), 1000)
+        self.assertTrue(all(pairs[i][1] == pairs[i + 1][0] for i in range(999)))
+        # Every line but the empty ones and the headings (a word) starts with K(0).
+        self.assertTrue(all(line.startswith(pairs[0][0]) for line in lines(text)
+                            if len(line) > 20))
+        self.assertTrue(all(s not in text for s, _ in pairs[1:]))
+
+    def test_rotation_moves_every_printable_byte(self):
+        _, pairs = built("adv-rotate")
+        self.assertEqual(len(pairs), 94 * 20)
+        self.assertEqual({s for s, _ in pairs}, {bytes([c]) for c in range(0x21, 0x7F)})
+        self.assertTrue(all(r[0] == (s[0] - 0x21 + 1) % 94 + 0x21 for s, r in pairs))
+
+    def test_repeat_and_flood_keys_in_every_line_texts_never(self):
+        for name, count in (("adv-repeat", 500), ("adv-flood", 3000)):
+            with self.subTest(name):
+                text, pairs = built(name)
+                self.assertEqual(len(pairs), count)
+                searches = {s for s, _ in pairs}
+                for line in lines(text)[:50]:
+                    present = windows(line)
+                    self.assertTrue(all(windows(s) <= present for s in searches))
+                self.assertTrue(all(s not in text for s in searches))
+
+
+if __name__ == "__main__":
+    unittest.main()
