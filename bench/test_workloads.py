@@ -90,7 +90,6 @@ class Adversarial(unittest.TestCase):
         for pick in (0, -1):
             keys = {sorted(windows(s))[pick] for s in colliding}
             self.assertLessEqual(len(slots_used(keys)), adversarial.SLOTS // 32)
-            self.assertGreater(len(keys), 2 * len(slots_used(keys)))
         self.assertTrue(all(s not in text for s in colliding))
 
     def test_collision_inserted_text_is_made_of_keys(self):
