@@ -73,23 +73,29 @@ def expect(problems, what, got, wanted):
         problems.append(f"{what}: got {got!r:.300}, expected {wanted!r:.300}")
 
 
-def runaway_growth(argv, workdir):
-    """Five pairs each turning "a" into 254 a's, on a full piece of a's: the third pair
-    would pass 64 MiB. Refused before the memory is taken, with the earlier pieces kept."""
-    pair = b"a\n" + b"a" * 254 + b"\n"
+def growth_ends_run(argv, workdir, reference, address_space, message):
+    """A piece of a's between two lines, rewritten by `reference` under `address_space`:
+    the run ends with `message` and status 1, the line before it kept, nothing on stderr."""
     with open(os.path.join(workdir, "reference.r"), "wb") as f:
-        f.write(pair * 5)
+        f.write(reference)
     with open(os.path.join(workdir, "in.txt"), "wb") as f:
         f.write(b"kept\r\n" + b"a" * 1023 + b"\r\nnever\r\n")
-    stdout, status, stderr, _ = run(argv, workdir, b"in.txt\n", 1024 * MIB, timeout=120)
+    stdout, status, stderr, _ = run(argv, workdir, b"in.txt\n", address_space, timeout=120)
     problems = []
-    expect(problems, "standard output", stdout, PROMPT + TOO_LONG)
+    expect(problems, "standard output", stdout, PROMPT + message)
     expect(problems, "exit status", status, 1)
     with open(os.path.join(workdir, "output.txt"), "rb") as f:
         expect(problems, "output.txt", f.read(), b"kept\r\n")
     if stderr:
         problems.append(f"standard error: {stderr[-500:]!r}")
     return problems
+
+
+def runaway_growth(argv, workdir):
+    """Five pairs each turning "a" into 254 a's, on a full piece of a's: the third pair
+    would pass 64 MiB. Refused before the memory is taken, with the earlier pieces kept."""
+    pair = b"a\n" + b"a" * 254 + b"\n"
+    return growth_ends_run(argv, workdir, pair * 5, 1024 * MIB, TOO_LONG)
 
 
 # Every byte value but the newline byte (a line end) and Ctrl-Z (the end of the data): a
@@ -151,19 +157,8 @@ def growth_past_memory(argv, workdir):
     """A piece of a's grows to 254 times, then to 240 times that, 62 MB: within the 64 MiB
     limit, but past what 48 MiB of address space can hold. The run ends with the message,
     the earlier pieces kept."""
-    with open(os.path.join(workdir, "reference.r"), "wb") as f:
-        f.write(b"a\n" + b"a" * 254 + b"\na\n" + b"a" * 240 + b"\n")
-    with open(os.path.join(workdir, "in.txt"), "wb") as f:
-        f.write(b"kept\r\n" + b"a" * 1023 + b"\r\nnever\r\n")
-    stdout, status, stderr, _ = run(argv, workdir, b"in.txt\n", 48 * MIB, timeout=120)
-    problems = []
-    expect(problems, "standard output", stdout, PROMPT + OUT_OF_MEMORY)
-    expect(problems, "exit status", status, 1)
-    with open(os.path.join(workdir, "output.txt"), "rb") as f:
-        expect(problems, "output.txt", f.read(), b"kept\r\n")
-    if stderr:
-        problems.append(f"standard error: {stderr[-500:]!r}")
-    return problems
+    reference = b"a\n" + b"a" * 254 + b"\na\n" + b"a" * 240 + b"\n"
+    return growth_ends_run(argv, workdir, reference, 48 * MIB, OUT_OF_MEMORY)
 
 
 LARGE_PAIRS = 5_000_000
