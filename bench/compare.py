@@ -454,8 +454,9 @@ def goals(jobs):
         line("okikae MiB/s with 3000 pairs ÷ with 300 pairs",
              (a[1] / a[0]) / (b[1] / b[0]), 0.5)
     line("long-300, sed time ÷ okikae's", ratio("long-300", "sed"), 10)
-    r = ratio("prose-0", "cat")
-    line("prose-0, okikae time ÷ cat's", 1 / r if r else None, 3, higher=False)
+    for name, most in (("prose-300", 2.5), ("prose-0", 1.5)):
+        r = ratio(name, "cat")
+        line(f"{name}, okikae time ÷ cat's", 1 / r if r else None, most, higher=False)
     rss = [j.max_rss_kib for j in jobs if j.program == "okikae" and j.max_rss_kib
            and WORKLOADS[j.workload].set != "adversarial"]
     line("okikae max RSS (base and dense workloads), MiB", max(rss) / 1024 if rss else None,
