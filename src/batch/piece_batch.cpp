@@ -28,13 +28,17 @@ bool PieceBatch::fill(TextReader& input, std::size_t bytes, const TextLine* firs
   return !pieces_.empty();
 }
 
-void PieceBatch::rewrite(PieceRewriter& rewriter) noexcept {
+std::size_t PieceBatch::limit_of(const Piece& piece) {
+  // The limit holds for the whole piece, its newline byte included.
+  return kMaxRewrittenPiece - (piece.has_newline ? 1 : 0);
+}
+
+void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept {
   try {
-    for (; done_ < pieces_.size(); ++done_) {
+    for (; done_ < pieces_.size() && output_.size() <= kept_bytes; ++done_) {
       Piece& piece = pieces_[done_];
       const std::string_view text(input_.data() + piece.at, piece.length);
-      // The limit holds for the whole piece, its newline byte included.
-      const auto result = rewriter.rewrite(text, kMaxRewrittenPiece - (piece.has_newline ? 1 : 0));
+      const auto result = rewriter.rewrite(text, limit_of(piece));
       if (!result) {
         too_long_ = true;
         return;
@@ -49,6 +53,21 @@ void PieceBatch::rewrite(PieceRewriter& rewriter) noexcept {
   } catch (...) {
     failure_ = std::current_exception();
   }
+}
+
+bool PieceBatch::write_rest(PieceRewriter& rewriter, TextWriter& output) {
+  for (; done_ < pieces_.size(); ++done_) {
+    const Piece& piece = pieces_[done_];
+    const auto result =
+        rewriter.rewrite(std::string_view(input_.data() + piece.at, piece.length), limit_of(piece));
+    if (!result) {
+      too_long_ = true;
+      return false;
+    }
+    output.write_line(*result, piece.has_newline);
+    if (output.failed()) return false;
+  }
+  return true;
 }
 
 bool PieceBatch::write(TextWriter& output) const {

@@ -21,13 +21,19 @@ class PieceBatch {
   // given, is a piece already read that comes before them. False when no piece was read.
   bool fill(TextReader& input, std::size_t bytes, const TextLine* first = nullptr);
 
-  // Rewrites the pieces in order, up to the first that would grow too long. Never throws:
-  // a failure (memory running out) is kept and raised again by `write`.
-  void rewrite(PieceRewriter& rewriter) noexcept;
+  // Rewrites the pieces in order, up to the first that would grow too long, or until the
+  // rewritten texts kept pass `kept_bytes`, so that pieces that grew much are not all held
+  // at once. Never throws: a failure (memory running out) is kept and raised again by
+  // `write`.
+  void rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept;
 
   // Writes the rewritten pieces in order; false when `output` refused a write. Raises the
   // failure `rewrite` kept.
   bool write(TextWriter& output) const;
+
+  // Rewrites with `rewriter` and writes, one at a time, the pieces `rewrite` left; false
+  // when `output` refused a write or a piece grew too long (too_long() tells which).
+  bool write_rest(PieceRewriter& rewriter, TextWriter& output);
 
   // True when the input ended while this batch was filled.
   bool reached_end() const { return reached_end_; }
@@ -41,6 +47,8 @@ class PieceBatch {
     bool has_newline;
     bool rewritten = false;  // whether the text now lives in output_
   };
+
+  static std::size_t limit_of(const Piece& piece);
 
   std::string input_;           // the pieces' texts, one after another
   std::vector<Piece> pieces_;   // in input order

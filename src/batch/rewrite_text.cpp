@@ -34,9 +34,16 @@ RewriteStatus finish(const TextReader& input, TextWriter& output) {
   return output.flush() ? RewriteStatus::kCompleted : RewriteStatus::kOutputUnwritable;
 }
 
-// Writes one rewritten batch; kCompleted when the next batch may follow.
-RewriteStatus write_batch(const PieceBatch& batch, TextWriter& output) {
+// Rewritten texts a batch keeps, as a multiple of its input: past that, the pieces left are
+// rewritten and written one at a time by the thread that writes.
+constexpr std::size_t kKeptPerBatchByte = 4;
+
+// Writes one rewritten batch, and the pieces its thread left, rewritten here by `rest`;
+// kCompleted when the next batch may follow.
+RewriteStatus write_batch(PieceBatch& batch, TextWriter& output, PieceRewriter& rest) {
   if (!batch.write(output)) return RewriteStatus::kOutputUnwritable;
+  if (!batch.too_long() && !batch.write_rest(rest, output) && !batch.too_long())
+    return RewriteStatus::kOutputUnwritable;
   if (batch.too_long()) {
     output.flush();
     return RewriteStatus::kPieceTooLong;
@@ -81,8 +88,8 @@ RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch
                                std::shared_ptr<const RewritePlan> plan, std::size_t batch_bytes) {
   PieceRewriter rewriter(std::move(plan));
   do {
-    batch.rewrite(rewriter);
-    if (const RewriteStatus status = write_batch(batch, output);
+    batch.rewrite(rewriter, kKeptPerBatchByte * batch_bytes);
+    if (const RewriteStatus status = write_batch(batch, output, rewriter);
         status != RewriteStatus::kCompleted)
       return status;
   } while (batch.fill(input, batch_bytes));
@@ -93,8 +100,9 @@ RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch
 class ParallelRewrite {
  public:
   // Starts `threads` workers, or as many as the system gives; throws when it gives none.
-  ParallelRewrite(std::shared_ptr<const RewritePlan> plan, unsigned threads)
-      : plan_(std::move(plan)) {
+  ParallelRewrite(std::shared_ptr<const RewritePlan> plan, unsigned threads,
+                  std::size_t batch_bytes)
+      : plan_(std::move(plan)), own_(plan_), kept_bytes_(kKeptPerBatchByte * batch_bytes) {
     for (unsigned i = 0; i < threads; ++i) {
       try {
         workers_.emplace_back([this] { work(); });
@@ -130,7 +138,7 @@ class ParallelRewrite {
       }
       auto done = next_done();
       if (!done) return finish(input, output);
-      if (const RewriteStatus status = write_batch(*done, output);
+      if (const RewriteStatus status = write_batch(*done, output, own_);
           status != RewriteStatus::kCompleted)
         return status;
       spare.push_back(std::move(done));
@@ -190,7 +198,7 @@ class ParallelRewrite {
       open->taken = true;
       PieceBatch& batch = *open->batch;
       lock.unlock();
-      batch.rewrite(rewriter);
+      batch.rewrite(rewriter, kept_bytes_);
       lock.lock();
       open->done = true;
       finished_.notify_all();
@@ -198,6 +206,8 @@ class ParallelRewrite {
   }
 
   std::shared_ptr<const RewritePlan> plan_;
+  PieceRewriter own_;       // rewrites what a batch's thread left, on the writing thread
+  std::size_t kept_bytes_;  // rewritten texts a batch keeps before it leaves the rest
   std::mutex mutex_;
   std::condition_variable waiting_;   // a batch was queued, or the run is stopping
   std::condition_variable finished_;  // a batch was rewritten
@@ -238,7 +248,7 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
   }
   std::optional<ParallelRewrite> parallel;
   try {
-    parallel.emplace(plan, threads);
+    parallel.emplace(plan, threads, settings.batch_bytes);
   } catch (const std::system_error&) {
     // No thread could be started: the work is done here.
     return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes);
