@@ -41,6 +41,7 @@
 
 namespace okikae {
 
+// How a plan meets a piece: chosen from a sample, or always one way (tests use both).
 enum class Strategy { kChoose, kIndexed, kDirect };
 
 // The pairs of a run, prepared for every piece. Never changes once built: threads share it.
@@ -62,7 +63,7 @@ class RewritePlan {
 
   std::vector<Pair> pairs_;                 // those that can change a text, in list order
   std::vector<PairGroup> units_;            // runs of pairs_, in order
-  std::vector<GroupReplacer> replacers_;    // one per unit of two or more pairs
+  std::vector<GroupReplacer> replacers_;    // one per unit of eight pairs or more
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
   std::vector<std::uint32_t> unit_of_;      // per pair: the unit it belongs to
   std::vector<std::uint32_t> search_id_;    // per pair: one number per distinct search text
@@ -114,6 +115,7 @@ class PieceRewriter {
   void next_version();
   // Applies units [from, end) to `piece` one after another, with no index.
   bool apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit);
+  // Applies the units whose pairs the index queues for `piece`; false when it grew too long.
   bool apply_indexed(std::string_view& piece, std::size_t limit);
   // Applies unit `number` (`whole_unit`) or pair `number`, then queues the pairs of later
   // units whose keys the change brought in, or sets direct_from_ when applying every later
