@@ -28,17 +28,12 @@ bool PieceBatch::fill(TextReader& input, std::size_t bytes, const TextLine* firs
   return !pieces_.empty();
 }
 
-std::size_t PieceBatch::limit_of(const Piece& piece) {
-  // The limit holds for the whole piece, its newline byte included.
-  return kMaxRewrittenPiece - (piece.has_newline ? 1 : 0);
-}
-
 void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept {
   try {
     for (; done_ < pieces_.size() && output_.size() <= kept_bytes; ++done_) {
       Piece& piece = pieces_[done_];
       const std::string_view text(input_.data() + piece.at, piece.length);
-      const auto result = rewriter.rewrite(text, limit_of(piece));
+      const auto result = rewriter.rewrite(text, rewritten_text_limit(piece.has_newline));
       if (!result) {
         too_long_ = true;
         return;
@@ -58,8 +53,8 @@ void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexce
 bool PieceBatch::write_rest(PieceRewriter& rewriter, TextWriter& output) {
   for (; done_ < pieces_.size(); ++done_) {
     const Piece& piece = pieces_[done_];
-    const auto result =
-        rewriter.rewrite(std::string_view(input_.data() + piece.at, piece.length), limit_of(piece));
+    const auto result = rewriter.rewrite(std::string_view(input_.data() + piece.at, piece.length),
+                                         rewritten_text_limit(piece.has_newline));
     if (!result) {
       too_long_ = true;
       return false;

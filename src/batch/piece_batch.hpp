@@ -48,8 +48,6 @@ class PieceBatch {
     bool rewritten = false;  // whether the text now lives in output_
   };
 
-  static std::size_t limit_of(const Piece& piece);
-
   std::string input_;           // the pieces' texts, one after another
   std::vector<Piece> pieces_;   // in input order
   std::string output_;          // texts of the pieces that changed

@@ -7,17 +7,6 @@
 #include "substitute/replace_all.hpp"
 
 namespace okikae {
-namespace {
-
-// Rewriting buffers larger than this are given back between pieces, so that one runaway
-// piece does not keep its memory for the rest of the run.
-constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
-
-void give_back_if_large(std::string& buffer) {
-  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
-}
-
-}  // namespace
 
 ReferenceRewriter::ReferenceRewriter(TextReader& reference, HeldPairs held, std::string_view sample)
     : reference_(reference), rest_from_(held.rest_from), held_(std::move(held.pairs), sample) {}

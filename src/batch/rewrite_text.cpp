@@ -69,9 +69,8 @@ RewriteStatus copy_rest(TextReader& input, TextWriter& output) {
 RewriteStatus rewrite_streaming(TextReader& input, TextWriter& output, ReferenceRewriter& rewriter,
                                 TextLine piece) {
   for (;;) {
-    // The limit is the whole piece's, its newline byte included.
     const RewrittenPiece rewritten =
-        rewriter.rewrite(piece.text, kMaxRewrittenPiece - (piece.has_newline ? 1 : 0));
+        rewriter.rewrite(piece.text, rewritten_text_limit(piece.has_newline));
     if (rewritten.status != RewriteStatus::kCompleted) {
       output.flush();
       return rewritten.status;

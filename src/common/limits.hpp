@@ -15,6 +15,12 @@ inline constexpr std::size_t kSectionCapacity = 255;
 // Longest a piece may become through replacements.
 inline constexpr std::size_t kMaxRewrittenPiece = std::size_t{64} * 1024 * 1024;
 
+// Longest the text of a piece may become: the limit holds for the whole piece, its newline
+// byte included.
+constexpr std::size_t rewritten_text_limit(bool has_newline) {
+  return kMaxRewrittenPiece - (has_newline ? 1 : 0);
+}
+
 // Most memory the pairs held from `reference.r` and their index may take; the pairs past it
 // are read from the file again for every piece.
 inline constexpr std::size_t kHeldPairsBudget = std::size_t{64} * 1024 * 1024;

@@ -14,10 +14,6 @@ constexpr std::uint32_t kNoUnit = UINT32_MAX;
 // Cost of scanning one text byte for keys of one width, in steps of a direct scan.
 constexpr std::size_t kKeyByteCost = 4;
 
-// Rewriting buffers larger than this are given back between pieces, so that one runaway
-// piece does not keep its memory for the rest of the run.
-constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
-
 // Rough cost per text byte, in the same unit, of a unit of one pair scanning a piece, of a
 // group scanning it, and of one key width of the index's scan.
 constexpr double kPairScanCost = 1;
@@ -31,10 +27,6 @@ constexpr std::size_t kGroupPassFrom = 8;
 
 // Lines of the sample looked at to tell a dense list.
 constexpr std::size_t kSampleLines = 256;
-
-void give_back_if_large(std::string& buffer) {
-  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
-}
 
 // The heap block of a string: none while its text fits in the object itself, else the
 // text, its zero byte and the allocator's header, rounded up to the allocator's step.

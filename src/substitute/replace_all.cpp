@@ -15,6 +15,11 @@ std::size_t find_from(std::string_view line, std::string_view search, std::size_
 
 }  // namespace
 
+void give_back_if_large(std::string& buffer) {
+  constexpr std::size_t kKeptCapacity = std::size_t{1} << 20;
+  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
+}
+
 ReplaceResult replace_all(std::string_view line, std::string_view search,
                           std::string_view replacement, std::string& out, std::size_t limit,
                           ReplacementObserver* observer) {

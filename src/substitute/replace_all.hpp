@@ -24,6 +24,10 @@ class ReplacementObserver {
   ~ReplacementObserver() = default;
 };
 
+// Frees `buffer` when it holds more than a megabyte, so that a rewriting buffer one runaway
+// piece made large does not keep its memory for the rest of the run.
+void give_back_if_large(std::string& buffer);
+
 // Writes to `out` the `line` with each occurrence of `search` replaced by `replacement`:
 // leftmost first, never overlapping, never searching bytes it inserted. Linear in the line
 // plus what it writes; `out` must not share storage with `line`. `observer`, when given,

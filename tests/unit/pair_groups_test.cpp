@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace okikae {
 namespace {
 
@@ -33,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OverlapCase{"SharedByteInTheMiddleOnly", "xay", "bac", false},
                       OverlapCase{"NoSharedByte", "\x82\x60", "A", false},
                       OverlapCase{"EmptyNeverOverlaps", "", "abc", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(CanInteract, EmptyReplacementJoinsNeighbours) {
   EXPECT_TRUE(can_interact({"x", ""}, {"ab", "c"}));

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"GroupedIndexed", "abcdefghij\x82\x83", 3, Strategy::kIndexed},
                       RandomCase{"GroupedDirect", "abcdefghij\x82\x83", 3, Strategy::kDirect},
                       RandomCase{"GroupedChosen", "abcdefghij\x82\x83", 3, Strategy::kChoose}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(PieceRewriter, RefusesAPieceThatOutgrowsTheLimit) {
   const std::string longer(254, 'a');
