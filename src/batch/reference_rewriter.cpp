@@ -8,8 +8,11 @@
 
 namespace okikae {
 
-ReferenceRewriter::ReferenceRewriter(TextReader& reference, HeldPairs held, std::string_view sample)
-    : reference_(reference), rest_from_(held.rest_from), held_(std::move(held.pairs), sample) {}
+ReferenceRewriter::ReferenceRewriter(TextReader& reference, HeldPairs held, std::string_view sample,
+                                     EngineChoices choices)
+    : reference_(reference),
+      rest_from_(held.rest_from),
+      held_(std::move(held.pairs), sample, choices) {}
 
 ReferenceRewriter::HeldPairs ReferenceRewriter::read_held_pairs(TextReader& reference,
                                                                 std::size_t budget) {

@@ -37,8 +37,10 @@ class ReferenceRewriter {
   static HeldPairs read_held_pairs(TextReader& reference, std::size_t budget);
 
   // A rewriter of the pairs `held`, read from `reference`, with the rest read from it again
-  // for every piece; `sample` is text like the pieces to come. `reference` must outlive this.
-  ReferenceRewriter(TextReader& reference, HeldPairs held, std::string_view sample);
+  // for every piece; `sample` is text like the pieces to come, and with `choices` it only
+  // steers speed. `reference` must outlive this.
+  ReferenceRewriter(TextReader& reference, HeldPairs held, std::string_view sample,
+                    EngineChoices choices = {});
 
   // `piece` after every pair of the file in order: the held ones, then the others read
   // from the file again. A failed read of the file is told before a piece too long. The

@@ -226,10 +226,10 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
   // What the input holds next tells which parts of the search texts are rare.
   const std::string_view sample = input.read_ahead();
   if (held.rest_from) {
-    ReferenceRewriter rewriter(reference, std::move(held), sample);
+    ReferenceRewriter rewriter(reference, std::move(held), sample, settings.engine);
     return rewrite_streaming(input, output, rewriter, *first);
   }
-  auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample);
+  auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
   if (plan->changes_nothing()) {
     output.write_line(first->text, first->has_newline);
     if (output.failed()) return RewriteStatus::kOutputUnwritable;

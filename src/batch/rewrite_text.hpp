@@ -6,6 +6,7 @@
 #include "common/limits.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
+#include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
 
@@ -23,6 +24,7 @@ struct RewriteSettings {
   unsigned threads = 0;                        // threads that rewrite pieces; 0: one per core
   std::size_t batch_bytes = kBatchBytes;       // input handed to a thread at once
   std::size_t held_budget = kHeldPairsBudget;  // memory for the pairs held; the rest streamed
+  EngineChoices engine = {};                   // the engine's own choices, forced or not
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is

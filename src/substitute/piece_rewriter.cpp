@@ -20,10 +20,26 @@ constexpr double kPairScanCost = 1;
 constexpr double kGroupScanCost = 3;
 constexpr double kKeyWidthCost = 3;
 
-// Queued pairs of one unit from which its one pass is cheaper than applying them one by one.
 // Pairs of one unit, queued or in all, from which its one pass is cheaper than applying
 // them one by one; smaller units are always applied pair by pair.
 constexpr std::size_t kGroupPassFrom = 8;
+
+// The number of pairs from which a unit runs its pass, as `pass` asks.
+std::size_t pass_from(UnitPass pass) {
+  switch (pass) {
+    case UnitPass::kAlways:
+      return 1;
+    case UnitPass::kNever:
+      return SIZE_MAX;
+    case UnitPass::kFromEight:
+      break;
+  }
+  return kGroupPassFrom;
+}
+
+void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*which) {
+  if (counts != nullptr) (counts->*which).fetch_add(1, std::memory_order_relaxed);
+}
 
 // Lines of the sample looked at to tell a dense list.
 constexpr std::size_t kSampleLines = 256;
@@ -38,7 +54,8 @@ std::size_t heap_block(const std::string& text) {
 
 }  // namespace
 
-RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strategy strategy) {
+RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, EngineChoices choices)
+    : pass_from_(pass_from(choices.pass)), counts_(choices.counts) {
   pairs_.reserve(pairs.size());
   for (Pair& pair : pairs)
     if (!pair.search.empty() && pair.search != pair.replacement) pairs_.push_back(std::move(pair));
@@ -47,7 +64,7 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strat
   for (std::uint32_t u = 0; u < units_.size(); ++u) {
     const PairGroup& unit = units_[u];
     std::fill_n(unit_of_.begin() + unit.first, unit.count, u);
-    if (unit.count >= kGroupPassFrom) {
+    if (unit.count >= pass_from_) {
       replacer_of_.push_back(static_cast<std::uint32_t>(replacers_.size()));
       replacers_.emplace_back(std::span<const Pair>(pairs_).subspan(unit.first, unit.count));
     } else {
@@ -60,9 +77,9 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Strat
     search_id_.push_back(search_numbers.try_emplace(pair.search, next).first->second);
   }
   search_ids_ = search_numbers.size();
-  if (strategy == Strategy::kDirect || units_.empty()) return;
+  if (choices.way == Strategy::kDirect || units_.empty()) return;
   index_.emplace(pairs_, sample);
-  if (strategy == Strategy::kChoose && dense_in(sample)) index_.reset();
+  if (choices.way == Strategy::kChoose && dense_in(sample)) index_.reset();
 }
 
 bool RewritePlan::dense_in(std::string_view sample) const {
@@ -107,8 +124,9 @@ PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan) : plan_(st
   changes_.list.reserve(Changes::kMaxTracked);
 }
 
-PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample, Strategy strategy)
-    : PieceRewriter(std::make_shared<const RewritePlan>(std::move(pairs), sample, strategy)) {}
+PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample,
+                             EngineChoices choices)
+    : PieceRewriter(std::make_shared<const RewritePlan>(std::move(pairs), sample, choices)) {}
 
 std::size_t PieceRewriter::held_bytes(const Pair& pair, std::size_t held_before) {
   // The list of pairs grows by doubling: while it moves, its old block and one twice as
@@ -159,6 +177,7 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
     }
     return result;
   }
+  add_one(plan.counts_, &EngineCounts::unit_passes);
   const ReplaceResult result = plan.replacers_[replacer].replace(piece, back_, limit, observer);
   if (result == ReplaceResult::kReplaced) changed_to(piece);
   return result;
@@ -202,25 +221,32 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   const std::size_t units = plan.units_.size();
   // Only pairs filed under a key the piece holds can match. A change can bring in keys for
   // later pairs only where it put its text, so only there is the piece scanned again.
+  add_one(plan.counts_, &EngineCounts::indexed_pieces);
   scan_->begin_piece();
   scan_->scan(piece, 0);
   direct_from_ = kNoUnit;
   while (const auto pair = scan_->next()) {
     const std::uint32_t unit = plan.unit_of_[*pair];
     // The index's own steps are kept within a fraction of what scanning every unit costs.
-    if (scan_->work() > units * (piece.size() + 64) / 2) return apply_directly(unit, piece, limit);
+    if (scan_->work() > units * (piece.size() + 64) / 2) {
+      add_one(plan.counts_, &EngineCounts::switches_to_direct);
+      return apply_directly(unit, piece, limit);
+    }
     // The other queued pairs of the same unit come next in the queue. Its pairs cannot
     // see each other's work, so the text is scanned again only for the units after it.
     members_.assign(1, *pair);
     for (auto other = scan_->peek(); other && plan.unit_of_[*other] == unit; other = scan_->peek())
       members_.push_back(*scan_->next());
-    if (members_.size() >= kGroupPassFrom) {
+    if (members_.size() >= plan.pass_from_) {
       if (!apply_and_rescan(unit, true, piece, limit)) return false;
     } else {
       for (const std::uint32_t member : members_)
         if (!apply_and_rescan(member, false, piece, limit)) return false;
     }
-    if (direct_from_ != kNoUnit) return apply_directly(direct_from_, piece, limit);
+    if (direct_from_ != kNoUnit) {
+      add_one(plan.counts_, &EngineCounts::switches_to_direct);
+      return apply_directly(direct_from_, piece, limit);
+    }
   }
   return true;
 }

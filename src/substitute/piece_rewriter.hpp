@@ -24,6 +24,7 @@
 // bytes written.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,15 +42,35 @@
 
 namespace okikae {
 
-// How a plan meets a piece: chosen from a sample, or always one way (tests use both).
+// How a plan meets a piece: chosen from a sample, or always one way.
 enum class Strategy { kChoose, kIndexed, kDirect };
+
+// When a unit runs its one pass instead of applying its pairs one by one: from eight pairs
+// (queued, on the indexed way), or for every unit, or never.
+enum class UnitPass { kFromEight, kAlways, kNever };
+
+// What rewriters did, added up over pieces and threads; tests check that a forced choice
+// really ran.
+struct EngineCounts {
+  std::atomic<std::uint64_t> unit_passes{0};         // units applied in one pass
+  std::atomic<std::uint64_t> indexed_pieces{0};      // pieces begun the indexed way
+  std::atomic<std::uint64_t> switches_to_direct{0};  // indexed pieces finished directly
+};
+
+// The choices the engine makes for speed, each of which tests and benchmarks can force.
+// The bytes a rewriter gives never depend on them.
+struct EngineChoices {
+  Strategy way = Strategy::kChoose;
+  UnitPass pass = UnitPass::kFromEight;
+  EngineCounts* counts = nullptr;  // when set, what the rewriters do is added to it
+};
 
 // The pairs of a run, prepared for every piece. Never changes once built: threads share it.
 class RewritePlan {
  public:
-  // `sample` is text like the pieces to come; with `strategy` it only steers speed.
+  // `sample` is text like the pieces to come; with `choices` it only steers speed.
   explicit RewritePlan(std::vector<Pair> pairs, std::string_view sample = {},
-                       Strategy strategy = Strategy::kChoose);
+                       EngineChoices choices = {});
 
   // True when no pair can change a text.
   bool changes_nothing() const { return units_.empty(); }
@@ -63,7 +84,9 @@ class RewritePlan {
 
   std::vector<Pair> pairs_;                 // those that can change a text, in list order
   std::vector<PairGroup> units_;            // runs of pairs_, in order
-  std::vector<GroupReplacer> replacers_;    // one per unit of eight pairs or more
+  std::size_t pass_from_;                   // queued pairs from which a unit runs its pass
+  EngineCounts* counts_;                    // where rewriters add what they did, if anywhere
+  std::vector<GroupReplacer> replacers_;    // one per unit of at least pass_from_ pairs
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
   std::vector<std::uint32_t> unit_of_;      // per pair: the unit it belongs to
   std::vector<std::uint32_t> search_id_;    // per pair: one number per distinct search text
@@ -77,7 +100,7 @@ class PieceRewriter {
   explicit PieceRewriter(std::shared_ptr<const RewritePlan> plan);
   // A rewriter with a plan of its own.
   explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {},
-                         Strategy strategy = Strategy::kChoose);
+                         EngineChoices choices = {});
 
   // `piece` after every pair in list order, each acting on what the ones before it left;
   // nullopt when a pair's result would be longer than `limit`. The view is `piece` itself

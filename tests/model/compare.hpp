@@ -10,6 +10,7 @@
 
 #include "common/limits.hpp"
 #include "model/model.hpp"
+#include "substitute/piece_rewriter.hpp"
 
 namespace okikae::model {
 
@@ -45,6 +46,7 @@ struct RewriteCase {
   std::size_t held_budget = kHeldPairsBudget;  // memory for the pairs held; the rest streamed
   unsigned threads = 1;                        // threads that rewrite batches of pieces
   std::size_t batch_bytes = 4096;              // input per batch
+  EngineChoices engine = {};                   // the engine's choices, forced or not
 };
 std::optional<std::string> compare_rewrite(const RewriteCase& c);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace okikae::model {
@@ -67,6 +68,67 @@ class RandomText {
     for (std::size_t i = 0; i < lines; ++i) text += bytes(length_near(cuts)) + line_end();
     if (chance(10)) text.insert(below(text.size() + 1), 1, '\x1a');
     return text;
+  }
+
+  // Pairs that form one unit (runs of pairs that cannot interact): search texts that
+  // cannot overlap one another or a replacement text, all of one kind: single bytes, texts
+  // sharing their first two bytes with tails of different lengths (now and then 255 or 256
+  // bytes long), or two-byte characters mapped to one byte. 8 to 40 pairs, now and then
+  // several hundred; now and then a replacement empty, which ends the unit, and now and
+  // then one replacement long, which makes the text grow.
+  std::vector<std::pair<std::string, std::string>> unit_pairs() {
+    std::vector<std::string> searches;
+    const std::size_t wanted = chance(6) ? 200 + below(200) : 8 + below(33);
+    switch (below(3)) {
+      case 0:  // one-byte texts; none of these bytes is a replacement byte
+        for (const char byte : std::string_view("abcdefghijklmnopqrstuvw\x83\x5c\x95\xff\0", 28))
+          searches.emplace_back(1, byte);
+        break;
+      case 1: {  // one shared start, a middle of one fixed length, tails of 'z'
+        const std::string start = chance(2) ? "ab" : "\x83\x41";
+        const std::size_t middle = wanted > 23 ? 2 : 1;  // 23 one-byte middles, 529 of two
+        for (char m1 = 'c'; m1 <= 'y'; ++m1) {
+          for (char m2 = 'c'; m2 <= (middle == 2 ? 'y' : 'c'); ++m2) {
+            std::string text = start + m1 + (middle == 2 ? std::string(1, m2) : "");
+            const std::size_t tail = chance(12) ? 255 + below(2) - text.size() : below(4);
+            searches.push_back(text + std::string(tail, 'z'));
+          }
+        }
+        break;
+      }
+      default:  // two-byte characters: a lead byte and distinct trail bytes
+        for (int trail = 0x60; trail <= 0x9a; ++trail)
+          if (trail != 0x82) searches.push_back(std::string("\x82") + static_cast<char>(trail));
+        break;
+    }
+    for (std::size_t i = searches.size(); i > 1; --i)
+      std::swap(searches[i - 1], searches[below(i)]);
+    if (searches.size() > wanted) searches.resize(wanted);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const std::size_t grows = chance(3) ? below(searches.size()) : searches.size();
+    for (std::string& search : searches) {
+      const std::size_t length = pairs.size() == grows ? 8 + below(40)
+                                 : chance(20)          ? 0
+                                                       : 1 + below(3);
+      std::string replacement;
+      for (std::size_t i = 0; i < length; ++i) replacement += "0123456789XYZ"[below(13)];
+      pairs.emplace_back(std::move(search), std::move(replacement));
+    }
+    return pairs;
+  }
+
+  // A line of about `length` bytes made of `tokens` (whole, or cut short), now and then a
+  // byte between them.
+  std::string line_of(const std::vector<std::string>& tokens, std::size_t length) {
+    std::string line;
+    while (line.size() < length && !tokens.empty()) {
+      const std::string& token = tokens[below(tokens.size())];
+      line += chance(4) ? token.substr(0, 1 + below(token.size())) : token;
+      if (chance(5)) line += byte();
+    }
+    std::erase(line, '\n');
+    std::erase(line, '\x1a');
+    return line;
   }
 
  private:

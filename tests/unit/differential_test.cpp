@@ -7,6 +7,8 @@
 #include "common/limits.hpp"
 #include "model/compare.hpp"
 #include "model/random_text.hpp"
+#include "support/case_name.hpp"
+#include "support/engine_choices.hpp"
 
 namespace okikae {
 namespace {
@@ -19,6 +21,22 @@ model::SourceCase random_source(RandomText& r, std::string bytes) {
   if (r.chance(3)) source.chunks = {r.pick(kChunks), 1};
   if (r.chance(8)) source.fail_at = r.below(source.bytes.size() + 2);
   return source;
+}
+
+// A reference file of units of eight pairs and more among pairs that interact, and the
+// search texts of its units, which the input is made of.
+std::string random_units_reference(RandomText& r, std::vector<std::string>& tokens) {
+  std::string text;
+  for (int part = 0; part < 3; ++part) {
+    for (std::size_t i = r.below(3); i > 0; --i)
+      text += r.bytes(1 + r.below(2)) + r.line_end() + r.bytes(r.below(3)) + "\n";
+    if (part == 2) break;
+    for (const auto& [search, replacement] : r.unit_pairs()) {
+      tokens.push_back(search);
+      text += search + (r.chance(2) ? "\r\n" : "\n") + replacement + "\n";
+    }
+  }
+  return text;
 }
 
 std::string random_reference(RandomText& r) {
@@ -61,9 +79,18 @@ model::RewriteCase random_rewrite(RandomText& r) {
   constexpr std::size_t kInputBlocks[] = {2047, 4096, kReadBlock};
   constexpr std::size_t kReferenceBlocks[] = {511, 4096};
   constexpr std::size_t kWriterBuffers[] = {1, 5, 4096};
-  const std::string input = r.file(r.below(8), {1022, 1023, 1024, 2046, 2047});
-  model::RewriteCase c{random_source(r, input), random_source(r, random_reference(r)),
-                       r.pick(kInputBlocks), r.pick(kReferenceBlocks), r.pick(kWriterBuffers)};
+  std::string reference, input;
+  std::vector<std::string> tokens;
+  if (r.chance(3)) {
+    reference = random_units_reference(r, tokens);
+    for (std::size_t lines = r.below(12); lines > 0; --lines)
+      input += r.line_of(tokens, r.length_near({60, 1022, 1023, 1024, 3000})) + r.line_end();
+  } else {
+    reference = random_reference(r);
+    input = r.file(r.below(8), {1022, 1023, 1024, 2046, 2047});
+  }
+  model::RewriteCase c{random_source(r, input), random_source(r, reference), r.pick(kInputBlocks),
+                       r.pick(kReferenceBlocks), r.pick(kWriterBuffers)};
   if (r.chance(10)) c.sink_capacity = r.below(input.size() * 2 + 1);
   if (r.chance(2)) {
     // Small batches, so that several threads share even a short input.
@@ -74,13 +101,28 @@ model::RewriteCase random_rewrite(RandomText& r) {
   return c;
 }
 
-TEST(Differential, RewriteAgreesWithTheModel) {
-  for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+class DifferentialChoices : public ::testing::TestWithParam<test_support::ForcedChoices> {};
+
+// The same random runs under every choice of the engine; where pairs form units, a forced
+// pass must really run.
+TEST_P(DifferentialChoices, RewriteAgreesWithTheModel) {
+  const test_support::ForcedChoices& choice = GetParam();
+  EngineCounts counts;
+  for (std::uint32_t seed = 1; seed <= 250; ++seed) {
     RandomText r(seed);
-    const auto difference = model::compare_rewrite(random_rewrite(r));
+    model::RewriteCase c = random_rewrite(r);
+    c.engine = choice.with(&counts);
+    const auto difference = model::compare_rewrite(c);
     ASSERT_FALSE(difference) << "seed " << seed << ": " << *difference;
   }
+  EXPECT_EQ(counts.unit_passes > 0, choice.pass != UnitPass::kNever);
+  if (choice.way != Strategy::kChoose) {
+    EXPECT_EQ(counts.indexed_pieces > 0, choice.way == Strategy::kIndexed);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engine, DifferentialChoices,
+                         ::testing::ValuesIn(test_support::kEveryChoice), test_support::CaseName());
 
 TEST(Differential, RunawayGrowthAgreesWithTheModel) {
   // Three pairs turning "a" into 254 of it outgrow the longest piece, put in front of a

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "model/random_text.hpp"
 #include "support/case_name.hpp"
+#include "support/engine_choices.hpp"
 
 namespace okikae {
 namespace {
@@ -43,10 +44,12 @@ void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 class PieceRewriterCases : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(PieceRewriterCases, AppliesPairsInOrder) {
-  PieceRewriter rewriter(GetParam().pairs);
-  const auto result = rewriter.rewrite(GetParam().piece);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(*result, GetParam().expected);
+  for (const auto& choice : test_support::kEveryChoice) {
+    PieceRewriter rewriter(GetParam().pairs, {}, choice.with(nullptr));
+    const auto result = rewriter.rewrite(GetParam().piece);
+    ASSERT_TRUE(result.has_value()) << choice.name;
+    EXPECT_EQ(*result, GetParam().expected) << choice.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,52 +87,101 @@ std::optional<std::string> apply_in_order_within(std::string piece, const std::v
   return piece;
 }
 
+// How the random pairs of a table row are made.
+enum class PairKind {
+  kAnyText,  // texts of the row's alphabet
+  kUnits,    // runs of pairs that cannot interact, of eight pairs and more, among others
+};
+
 struct RandomCase {
   const char* name;
+  PairKind kind;
   const char* alphabet;  // bytes the texts are made of
   std::size_t longest_search;
-  Strategy strategy;
 };
 void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
 
 class PieceRewriterRandom : public ::testing::TestWithParam<RandomCase> {};
 
-// A small alphabet makes pairs that interact; a larger one makes runs of pairs that cannot,
-// which are applied in one pass. Both ways of meeting the pairs must give the same bytes.
-TEST_P(PieceRewriterRandom, AgreesWithPairsAppliedInOrder) {
-  const RandomCase& c = GetParam();
+// Random pairs and pieces of one row, the same under every choice of the engine.
+struct RandomRound {
+  std::vector<Pair> pairs;
+  std::string sample;
+  std::vector<std::string> pieces;
+  std::size_t limit;
+};
+
+RandomRound random_round(const RandomCase& c, model::RandomText& r) {
   const std::string_view alphabet = c.alphabet;
-  std::mt19937 random(20261213);
   auto text = [&](std::size_t min, std::size_t max) {
-    std::string s(min + random() % (max - min + 1), ' ');
-    for (char& byte : s) byte = alphabet[random() % alphabet.size()];
+    std::string s(min + r.below(max - min + 1), ' ');
+    for (char& byte : s) byte = alphabet[r.below(alphabet.size())];
     return s;
   };
-  for (int round = 0; round < 2000; ++round) {
-    std::vector<Pair> pairs(random() % 24);
-    for (Pair& pair : pairs) pair = {text(0, c.longest_search), text(0, 6)};
-    const std::size_t limit = round % 4 == 0 ? 40 + random() % 40 : kMaxRewrittenPiece;
-    // The sample moves keys off the start of the search texts; results must not change.
-    PieceRewriter rewriter(pairs, text(0, 200), c.strategy);
-    for (int piece_number = 0; piece_number < 3; ++piece_number) {
-      const std::string piece = text(0, 40);
-      const auto result = rewriter.rewrite(piece, limit);
-      const auto expected = apply_in_order_within(piece, pairs, limit);
-      ASSERT_EQ(result.has_value(), expected.has_value()) << "round " << round;
-      if (result) {
-        ASSERT_EQ(std::string(*result), *expected) << "round " << round;
+  RandomRound round;
+  std::vector<std::string> tokens;
+  if (c.kind == PairKind::kUnits) {
+    // A unit or two, with interacting pairs before, between and after them.
+    for (int part = 0; part < 5; ++part) {
+      if (part % 2 == 1) {
+        for (auto& [search, replacement] : r.unit_pairs()) {
+          tokens.push_back(search);
+          round.pairs.push_back({std::move(search), std::move(replacement)});
+        }
+      } else {
+        for (std::size_t i = r.below(4); i > 0; --i)
+          round.pairs.push_back({text(1, c.longest_search), text(0, 4)});
       }
+    }
+    for (int i = 0; i < 3; ++i) tokens.push_back(text(1, 3));
+  }
+  // Now and then a limit that some pieces outgrow.
+  round.limit = r.chance(4) ? 40 + r.below(400) : kMaxRewrittenPiece;
+  for (std::size_t i = r.below(24); c.kind == PairKind::kAnyText && i > 0; --i)
+    round.pairs.push_back({text(0, c.longest_search), text(0, 6)});
+  // The sample moves keys off the start of the search texts; results must not change.
+  round.sample = tokens.empty() ? text(0, 200) : r.line_of(tokens, r.below(300));
+  for (int piece = 0; piece < 3; ++piece)
+    round.pieces.push_back(tokens.empty() ? text(0, 40) : r.line_of(tokens, r.below(1100)));
+  return round;
+}
+
+// A small alphabet makes pairs that interact; a larger one makes runs of pairs that cannot,
+// which are applied in one pass. Every choice of the engine must give the same bytes, and
+// where pairs form units of eight and more, the forced pass must really run.
+TEST_P(PieceRewriterRandom, AgreesWithPairsAppliedInOrder) {
+  const RandomCase& c = GetParam();
+  for (const auto& choice : test_support::kEveryChoice) {
+    model::RandomText r(20261213);
+    EngineCounts counts;
+    for (int round_number = 0; round_number < 400; ++round_number) {
+      const RandomRound round = random_round(c, r);
+      PieceRewriter rewriter(round.pairs, round.sample, choice.with(&counts));
+      for (const std::string& piece : round.pieces) {
+        const auto result = rewriter.rewrite(piece, round.limit);
+        const auto expected = apply_in_order_within(piece, round.pairs, round.limit);
+        ASSERT_EQ(result.has_value(), expected.has_value())
+            << choice.name << ", round " << round_number;
+        if (result) {
+          ASSERT_EQ(std::string(*result), *expected) << choice.name << ", round " << round_number;
+        }
+      }
+    }
+    const bool passes_expected = c.kind == PairKind::kUnits && choice.pass != UnitPass::kNever;
+    if (choice.pass == UnitPass::kNever || passes_expected) {
+      EXPECT_EQ(counts.unit_passes > 0, passes_expected) << choice.name;
+    }
+    if (choice.way != Strategy::kChoose) {
+      EXPECT_EQ(counts.indexed_pieces > 0, choice.way == Strategy::kIndexed) << choice.name;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Substitute, PieceRewriterRandom,
-    ::testing::Values(RandomCase{"InteractingIndexed", "ab\x83\x41", 5, Strategy::kIndexed},
-                      RandomCase{"InteractingDirect", "ab\x83\x41", 5, Strategy::kDirect},
-                      RandomCase{"GroupedIndexed", "abcdefghij\x82\x83", 3, Strategy::kIndexed},
-                      RandomCase{"GroupedDirect", "abcdefghij\x82\x83", 3, Strategy::kDirect},
-                      RandomCase{"GroupedChosen", "abcdefghij\x82\x83", 3, Strategy::kChoose}),
+    ::testing::Values(RandomCase{"Interacting", PairKind::kAnyText, "ab\x83\x41", 5},
+                      RandomCase{"Grouped", PairKind::kAnyText, "abcdefghij\x82\x83", 3},
+                      RandomCase{"Units", PairKind::kUnits, "abcz\x82\x83", 4}),
     test_support::CaseName());
 
 TEST(PieceRewriter, RefusesAPieceThatOutgrowsTheLimit) {
