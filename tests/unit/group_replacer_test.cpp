@@ -1,0 +1,162 @@
+#include "substitute/group_replacer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "substitute/pair_groups.hpp"
+#include "support/case_name.hpp"
+
+namespace okikae {
+namespace {
+
+// One pair over a text, every occurrence from the left, as a plain find loop does it.
+std::string replaced(const std::string& text, const Pair& pair) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t found; (found = text.find(pair.search, at)) != std::string::npos;
+       at = found + pair.search.size())
+    out += text.substr(at, found - at) + pair.replacement;
+  return out + text.substr(at);
+}
+
+// The text after each member in turn; the first entry is the text itself.
+std::vector<std::string> steps(const std::string& line, const std::vector<Pair>& members) {
+  std::vector<std::string> texts{line};
+  for (const Pair& member : members) texts.push_back(replaced(texts.back(), member));
+  return texts;
+}
+
+// What applying the members one by one gives under `limit`: nullopt once a member that
+// lengthens the text leaves it longer than the limit.
+std::optional<std::string> pair_by_pair(const std::vector<std::string>& texts, std::size_t limit) {
+  for (std::size_t i = 1; i < texts.size(); ++i)
+    if (texts[i].size() > limit && texts[i].size() > texts[i - 1].size()) return std::nullopt;
+  return texts.back();
+}
+
+// Checks what an observer hears: replacement texts of members, in increasing order.
+struct Heard final : ReplacementObserver {
+  void replaced_at(std::size_t position, std::size_t length) override {
+    places.push_back({position, length});
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+};
+
+struct PassCase {
+  const char* name;
+  std::vector<Pair> members;
+  std::string line;
+};
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupReplacerCases : public ::testing::TestWithParam<PassCase> {};
+
+// The pass must equal the members applied one by one at every alignment of the line in
+// the pass's blocks of sixteen (the line moved right by 0 to 33 bytes, so that its matches
+// also fall on the last bytes), and refuse at exactly the limits where one by one refuses.
+TEST_P(GroupReplacerCases, EqualsMembersAppliedOneByOne) {
+  const PassCase& c = GetParam();
+  for (std::size_t i = 0; i < c.members.size(); ++i)
+    for (std::size_t j = i + 1; j < c.members.size(); ++j)
+      ASSERT_FALSE(can_interact(c.members[i], c.members[j])) << "members " << i << ", " << j;
+  const GroupReplacer replacer(c.members);
+  for (std::size_t shift = 0; shift <= 33; ++shift) {
+    const std::string line = std::string(shift, '.') + c.line;
+    const std::vector<std::string> texts = steps(line, c.members);
+    std::vector<std::size_t> limits{kMaxRewrittenPiece};
+    for (const std::string& text : texts)
+      for (const std::size_t near : {text.size() - 1, text.size(), text.size() + 1})
+        if (near >= line.size()) limits.push_back(near);
+    for (const std::size_t limit : limits) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + ", limit " + std::to_string(limit));
+      const auto expected = pair_by_pair(texts, limit);
+      std::string out = "untouched";
+      Heard heard;
+      const ReplaceResult result = replacer.replace(line, out, limit, &heard);
+      if (!expected) {
+        EXPECT_EQ(result, ReplaceResult::kTooLong);
+        EXPECT_EQ(out, "untouched");
+      } else if (*expected == line) {
+        EXPECT_EQ(result, ReplaceResult::kUnchanged);
+        EXPECT_EQ(out, "untouched");
+      } else {
+        ASSERT_EQ(result, ReplaceResult::kReplaced);
+        EXPECT_EQ(out, *expected);
+        std::size_t after = 0;
+        for (const auto& [at, length] : heard.places) {
+          EXPECT_GE(at, after);
+          after = at + length;
+          ASSERT_LE(after, out.size());
+        }
+        EXPECT_FALSE(heard.places.empty());
+      }
+    }
+  }
+}
+
+std::vector<Pair> ten_sharing_ab() {
+  std::vector<Pair> members;
+  for (char c = 'c'; c <= 'l'; ++c)
+    members.push_back({std::string("ab") + c + "z", {char(c - 'c' + '0')}});
+  return members;
+}
+
+std::vector<Pair> bytes_to(std::string_view bytes, std::string_view replacement) {
+  std::vector<Pair> members;
+  for (const char byte : bytes) members.push_back({std::string(1, byte), std::string(replacement)});
+  return members;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Substitute, GroupReplacerCases,
+    ::testing::Values(
+        PassCase{"TenSharingTheirFirstTwoBytes", ten_sharing_ab(),
+                 "abcz abdz abez abfz abgz abhz abiz abjz abkz ablz abmz abz abc abczabdz"},
+        PassCase{"SharedPrefixTextsOfDifferentLengths",
+                 {{"abc", "1"}, {"abde", "22"}, {"abijkl", "4444"}, {"ax", "5"}, {"abfgh", ""}},
+                 "abijk abijkl abfgh abfg abde abd abc ab a axabcabde abijkl"},
+        PassCase{"SharedPrefixOnlyTheTailDiffers",
+                 {{"abcdefgh1", "X"}, {"abcdefgh2", "YY"}, {"abcdefgh34", ""}},
+                 "abcdefgh3 abcdefgh34 abcdefgh2abcdefgh1abcdefgh abcdefgh"},
+        PassCase{"OneByteMembers", bytes_to("qrstuvwxyz", "#"), "the quick brown fox jumps over"},
+        PassCase{"OneByteMembersGrowAndShrink",
+                 {{"a", "123"}, {"\x83", "\x83\x83"}, {"\xff", "z"}, {"b", ""}},
+                 "ab\x83\x41\xff\xff bba\x83"},
+        PassCase{"OneByteAndLongerMembers",
+                 {{"x", "1"}, {"ab", "2"}, {"cde", "33"}, {"\x82\x60", "A"}},
+                 "xxabcdecdab\x82\x60\x82\x61\x82"},
+        PassCase{"TwoByteCharactersToOneByte",
+                 {{"\x82\x60", "A"}, {"\x82\x61", "B"}, {"\x82\x62", "C"}, {"\x82\x79", "Z"}},
+                 "\x82\x60\x82\x61\x82\x60\x83\x82\x62\x82\x79\x82"},
+        PassCase{"TextsOf255And256Bytes",
+                 {{"ab" + std::string(253, 'c'), "1"}, {"ad" + std::string(254, 'c'), "2"}},
+                 "ab" + std::string(253, 'c') + "ad" + std::string(254, 'c') + "ab" +
+                     std::string(252, 'c') + "ad" + std::string(253, 'c')},
+        PassCase{"MatchesAtTheLastBytes",
+                 {{"yz", "1"}, {"wx", "22"}, {"v", "333"}},
+                 "........................wx.......yz"},
+        PassCase{"GrowthThenShrinkTripsAtTheGrowingMember",
+                 {{"ab", "abababab"}, {"ef", "e"}, {"cd", ""}},
+                 "ab cdcdcdcd ab efefef ab"},
+        PassCase{"ShrinkThenGrowthTripsAtTheGrowingMember",
+                 {{"cd", "c"}, {"ab", "ababab"}, {"ef", "eeee"}},
+                 "ab cdcdcdcd ab efef cd"},
+        // The largest growth the pass can bound is met exactly: every byte a match.
+        PassCase{"EveryByteGrows", {{"a", "12"}, {"b", "34"}}, "abba"},
+        PassCase{"EveryPlaceGrows", {{"ab", "xyz"}, {"cd", "uvw"}}, "abcdcdab"},
+        PassCase{"NothingMatches", ten_sharing_ab(), "abz abc ab a b zzzz"}),
+    test_support::CaseName());
+
+TEST(GroupReplacer, EmptyLineIsUnchanged) {
+  const std::vector<Pair> members = ten_sharing_ab();
+  const GroupReplacer replacer(members);
+  std::string out = "untouched";
+  EXPECT_EQ(replacer.replace("", out, kMaxRewrittenPiece, nullptr), ReplaceResult::kUnchanged);
+  EXPECT_EQ(out, "untouched");
+}
+
+}  // namespace
+}  // namespace okikae
