@@ -12,12 +12,21 @@ bool PieceBatch::fill(TextReader& input, std::size_t bytes, const TextLine* firs
   too_long_ = false;
   failure_ = nullptr;
   reached_end_ = false;
+  // Room for one more piece, made before it is read.
+  auto make_room = [this] {
+    input_.reserve(input_.size() + kPieceCapacity);  // grows by doubling
+    if (pieces_.size() == pieces_.capacity()) pieces_.reserve(2 * pieces_.size() + 16);
+  };
   auto add = [this](const TextLine& piece) {
     pieces_.push_back({input_.size(), piece.text.size(), piece.has_newline});
     input_.append(piece.text);
   };
-  if (first != nullptr) add(*first);
+  if (first != nullptr) {
+    make_room();
+    add(*first);
+  }
   while (input_.size() < bytes) {
+    make_room();
     const auto piece = input.read_line(kPieceCapacity);
     if (!piece) {
       reached_end_ = true;
@@ -29,6 +38,7 @@ bool PieceBatch::fill(TextReader& input, std::size_t bytes, const TextLine* firs
 }
 
 void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept {
+  failure_ = nullptr;
   try {
     for (; done_ < pieces_.size() && output_.size() <= kept_bytes; ++done_) {
       Piece& piece = pieces_[done_];
@@ -39,10 +49,9 @@ void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexce
         return;
       }
       if (result->data() != text.data()) {
-        piece.at = output_.size();
-        piece.length = result->size();
-        piece.rewritten = true;
+        const std::size_t at = output_.size();
         output_.append(*result);
+        piece = {at, result->size(), piece.has_newline, true};
       }
     }
   } catch (...) {

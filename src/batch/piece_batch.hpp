@@ -19,20 +19,30 @@ class PieceBatch {
  public:
   // Reads pieces from `input` until about `bytes` are held or the input ends; `first`, when
   // given, is a piece already read that comes before them. False when no piece was read.
+  // When memory runs out it throws with every piece read so far held: the room for a
+  // piece is made before it is read, so none is lost.
   bool fill(TextReader& input, std::size_t bytes, const TextLine* first = nullptr);
 
-  // Rewrites the pieces in order, up to the first that would grow too long, or until the
-  // rewritten texts kept pass `kept_bytes`, so that pieces that grew much are not all held
-  // at once. Never throws: a failure (memory running out) is kept and raised again by
-  // `write`.
+  // Rewrites the pieces in order, from the first not yet rewritten, up to the first that
+  // would grow too long, or until the rewritten texts kept pass `kept_bytes`, so that
+  // pieces that grew much are not all held at once. Never throws: a failure (memory
+  // running out) is kept, told by `failed`, and raised again by `write`; calling it again
+  // goes on where it stopped.
   void rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept;
+
+  // True when the last `rewrite` stopped at a failure.
+  bool failed() const { return failure_ != nullptr; }
+
+  // True when the batch holds no piece.
+  bool empty() const { return pieces_.empty(); }
 
   // Writes the rewritten pieces in order; false when `output` refused a write. Raises the
   // failure `rewrite` kept.
   bool write(TextWriter& output) const;
 
   // Rewrites with `rewriter` and writes, one at a time, the pieces `rewrite` left; false
-  // when `output` refused a write or a piece grew too long (too_long() tells which).
+  // when `output` refused a write or a piece grew too long (too_long() tells which). When
+  // memory runs out it throws, and calling it again goes on with the piece it stopped at.
   bool write_rest(PieceRewriter& rewriter, TextWriter& output);
 
   // True when the input ended while this batch was filled.

@@ -5,8 +5,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -39,11 +39,22 @@ RewriteStatus finish(const TextReader& input, TextWriter& output) {
 constexpr std::size_t kKeptPerBatchByte = 4;
 
 // Writes one rewritten batch, and the pieces its thread left, rewritten here by `rest`;
-// kCompleted when the next batch may follow.
-RewriteStatus write_batch(PieceBatch& batch, TextWriter& output, PieceRewriter& rest) {
+// kCompleted when the next batch may follow. When memory runs out while the pieces left
+// are rewritten, `make_room` is asked to free some: true when it did, and the rewriting
+// goes on where it stopped; else the failure goes on up.
+template <typename MakeRoom>
+RewriteStatus write_batch(PieceBatch& batch, TextWriter& output, PieceRewriter& rest,
+                          MakeRoom make_room) {
   if (!batch.write(output)) return RewriteStatus::kOutputUnwritable;
-  if (!batch.too_long() && !batch.write_rest(rest, output) && !batch.too_long())
-    return RewriteStatus::kOutputUnwritable;
+  for (;;) {
+    try {
+      if (!batch.too_long() && !batch.write_rest(rest, output) && !batch.too_long())
+        return RewriteStatus::kOutputUnwritable;
+      break;
+    } catch (const std::bad_alloc&) {
+      if (!make_room()) throw;
+    }
+  }
   if (batch.too_long()) {
     output.flush();
     return RewriteStatus::kPieceTooLong;
@@ -88,7 +99,7 @@ RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch
   PieceRewriter rewriter(std::move(plan));
   do {
     batch.rewrite(rewriter, kKeptPerBatchByte * batch_bytes);
-    if (const RewriteStatus status = write_batch(batch, output, rewriter);
+    if (const RewriteStatus status = write_batch(batch, output, rewriter, [] { return false; });
         status != RewriteStatus::kCompleted)
       return status;
   } while (batch.fill(input, batch_bytes));
@@ -96,48 +107,64 @@ RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch
 }
 
 // Batches rewritten by worker threads and written in input order by the thread that reads.
+// Memory running out never ends a run that one thread could complete: a worker that
+// cannot get its memory leaves, and when the reading thread or a worker's batch meets the
+// end of memory, every worker is stopped, their memory given back, and the work goes on
+// on the reading thread alone. With no worker left, the reading thread rewrites the
+// batches itself.
 class ParallelRewrite {
  public:
-  // Starts `threads` workers, or as many as the system gives; throws when it gives none.
+  // Starts up to `threads` workers: as many as the system gives, none included.
   ParallelRewrite(std::shared_ptr<const RewritePlan> plan, unsigned threads,
                   std::size_t batch_bytes)
       : plan_(std::move(plan)), own_(plan_), kept_bytes_(kKeptPerBatchByte * batch_bytes) {
-    for (unsigned i = 0; i < threads; ++i) {
-      try {
-        workers_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        if (workers_.empty()) throw;
-        break;
+    try {
+      workers_.reserve(threads);  // so that starting a worker never moves the others
+      for (unsigned i = 0; i < threads; ++i) {
+        {
+          const std::lock_guard lock(mutex_);
+          ++live_;  // counted before it starts, so that its leaving never goes below zero
+        }
+        try {
+          workers_.emplace_back([this] { work(); });
+        } catch (...) {
+          leave();
+          throw;
+        }
       }
+    } catch (...) {
+      // No room or no thread for more workers: those started go on.
     }
   }
 
-  ~ParallelRewrite() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    waiting_.notify_all();
-  }
+  ~ParallelRewrite() { stop_workers(); }
 
   ParallelRewrite(const ParallelRewrite&) = delete;
   ParallelRewrite& operator=(const ParallelRewrite&) = delete;
 
   RewriteStatus run(TextReader& input, TextWriter& output, std::unique_ptr<PieceBatch> first,
                     std::size_t batch_bytes) {
-    const std::size_t most_in_flight = kBatchesPerThread * workers_.size() + 1;
     std::vector<std::unique_ptr<PieceBatch>> spare;
     bool input_left = true;
-    queue(std::move(first));
+    with_room([&] { queue(first); });
     for (;;) {
-      while (input_left && in_flight() < most_in_flight) {
-        auto batch = spare.empty() ? std::make_unique<PieceBatch>() : take_last(spare);
-        input_left = batch->fill(input, batch_bytes);
-        if (input_left) queue(std::move(batch));
+      while (input_left && in_flight() < most_in_flight()) {
+        auto batch = with_room(
+            [&] { return spare.empty() ? std::make_unique<PieceBatch>() : take_last(spare); });
+        try {
+          input_left = batch->fill(input, batch_bytes);
+        } catch (const std::bad_alloc&) {
+          // The pieces read before it stay in the batch; none is lost.
+          if (!stop_workers()) throw;
+        }
+        if (!batch->empty()) with_room([&] { queue(batch); });
       }
       auto done = next_done();
       if (!done) return finish(input, output);
-      if (const RewriteStatus status = write_batch(*done, output, own_);
+      // A batch whose rewriting ran out of memory is tried again with the workers' memory.
+      if (done->failed() && stop_workers()) done->rewrite(own_, kept_bytes_);
+      if (const RewriteStatus status =
+              write_batch(*done, output, own_, [this] { return stop_workers(); });
           status != RewriteStatus::kCompleted)
         return status;
       spare.push_back(std::move(done));
@@ -157,31 +184,81 @@ class ParallelRewrite {
     return last;
   }
 
+  // `step`, done again after the workers are stopped when memory ran out while they ran.
+  template <typename Step>
+  auto with_room(Step step) -> decltype(step()) {
+    for (;;) {
+      try {
+        return step();
+      } catch (const std::bad_alloc&) {
+        if (!stop_workers()) throw;
+      }
+    }
+  }
+
+  // Stops and joins every worker, so that their memory is free; false when none was left
+  // to stop. Batches they took are rewritten by then; the others are left for this thread.
+  bool stop_workers() {
+    if (workers_.empty()) return false;
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    waiting_.notify_all();
+    workers_.clear();  // joins them
+    return true;
+  }
+
+  // Batches read ahead at most: enough to keep every worker busy while one is written.
+  std::size_t most_in_flight() const { return kBatchesPerThread * workers_.size() + 1; }
+
   std::size_t in_flight() {
     const std::lock_guard lock(mutex_);
     return slots_.size();
   }
 
-  void queue(std::unique_ptr<PieceBatch> batch) {
+  // Hands `batch` to the workers; it stays with the caller when memory runs out.
+  void queue(std::unique_ptr<PieceBatch>& batch) {
     {
       const std::lock_guard lock(mutex_);
-      slots_.push_back({std::move(batch)});
+      slots_.emplace_back();
+      slots_.back().batch = std::move(batch);
     }
     waiting_.notify_one();
   }
 
-  // The oldest batch once rewritten, or nullptr when none is in flight.
+  // The oldest batch once rewritten, or nullptr when none is in flight. With no worker
+  // left, this thread rewrites it.
   std::unique_ptr<PieceBatch> next_done() {
     std::unique_lock lock(mutex_);
     if (slots_.empty()) return nullptr;
-    finished_.wait(lock, [this] { return slots_.front().done; });
+    finished_.wait(lock,
+                   [this] { return slots_.front().done || (live_ == 0 && !slots_.front().taken); });
     auto batch = std::move(slots_.front().batch);
+    const bool done = slots_.front().done;
     slots_.pop_front();
+    lock.unlock();
+    if (!done) batch->rewrite(own_, kept_bytes_);
     return batch;
   }
 
+  // A worker that ends: one fewer to wait for.
+  void leave() {
+    {
+      const std::lock_guard lock(mutex_);
+      --live_;
+    }
+    finished_.notify_all();
+  }
+
   void work() {
-    PieceRewriter rewriter(plan_);
+    std::optional<PieceRewriter> rewriter;
+    try {
+      rewriter.emplace(plan_);
+    } catch (...) {
+      leave();  // no memory for this worker: the others, or the reading thread, go on
+      return;
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
       // A slot is removed only once done, and a deque keeps its elements in place when
@@ -193,24 +270,27 @@ class ParallelRewrite {
         open = found == slots_.end() ? nullptr : &*found;
         return stopping_ || open != nullptr;
       });
-      if (stopping_) return;
+      if (stopping_) break;
       open->taken = true;
       PieceBatch& batch = *open->batch;
       lock.unlock();
-      batch.rewrite(rewriter, kept_bytes_);
+      batch.rewrite(*rewriter, kept_bytes_);
       lock.lock();
       open->done = true;
       finished_.notify_all();
     }
+    lock.unlock();
+    leave();
   }
 
   std::shared_ptr<const RewritePlan> plan_;
-  PieceRewriter own_;       // rewrites what a batch's thread left, on the writing thread
+  PieceRewriter own_;       // rewrites what the workers leave, on the reading thread
   std::size_t kept_bytes_;  // rewritten texts a batch keeps before it leaves the rest
   std::mutex mutex_;
-  std::condition_variable waiting_;   // a batch was queued, or the run is stopping
-  std::condition_variable finished_;  // a batch was rewritten
+  std::condition_variable waiting_;   // a batch was queued, or the workers are stopping
+  std::condition_variable finished_;  // a batch was rewritten, or a worker left
   std::deque<Slot> slots_;            // batches in flight, in input order
+  unsigned live_ = 0;                 // workers started and not yet ended
   bool stopping_ = false;
   std::vector<std::jthread> workers_;  // last, so that they are joined first
 };
@@ -245,14 +325,8 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
   if (threads < 2 || batch->reached_end()) {
     return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes);
   }
-  std::optional<ParallelRewrite> parallel;
-  try {
-    parallel.emplace(plan, threads, settings.batch_bytes);
-  } catch (const std::system_error&) {
-    // No thread could be started: the work is done here.
-    return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes);
-  }
-  return parallel->run(input, output, std::move(batch), settings.batch_bytes);
+  ParallelRewrite parallel(std::move(plan), threads, settings.batch_bytes);
+  return parallel.run(input, output, std::move(batch), settings.batch_bytes);
 }
 
 }  // namespace okikae

@@ -23,9 +23,10 @@ bool same_file(const std::optional<FileIdentity>& name, const File& opened) {
 
 // rewrite_text, with memory running out (std::bad_alloc, or any other exception) told as a
 // status: the pieces written before it are flushed and stay.
-RewriteStatus rewrite_within_memory(TextReader& input, TextReader& reference, TextWriter& output) {
+RewriteStatus rewrite_within_memory(TextReader& input, TextReader& reference, TextWriter& output,
+                                    const RewriteSettings& settings) {
   try {
-    return rewrite_text(input, reference, output);
+    return rewrite_text(input, reference, output, settings);
   } catch (...) {
     output.flush();
     return RewriteStatus::kOutOfMemory;
@@ -34,7 +35,8 @@ RewriteStatus rewrite_within_memory(TextReader& input, TextReader& reference, Te
 
 // The whole run, told by the ending it comes to; memory running out outside the rewriting
 // throws.
-int run_dialogue(ByteSource& console_in, InputKind in_kind, ByteSink& console_out) {
+int run_dialogue(ByteSource& console_in, InputKind in_kind, ByteSink& console_out,
+                 const RewriteSettings& settings) {
   TextWriter console(console_out, kConsoleBuffer);
   console.write_text(messages::kPrompt);
   console.flush();  // seen before the run waits, whatever standard output is
@@ -59,7 +61,8 @@ int run_dialogue(ByteSource& console_in, InputKind in_kind, ByteSink& console_ou
   TextReader input_text(*input);
   TextReader reference_text(*reference, kReferenceBlock);
   TextWriter output_text(*output);
-  const RewriteStatus status = rewrite_within_memory(input_text, reference_text, output_text);
+  const RewriteStatus status =
+      rewrite_within_memory(input_text, reference_text, output_text, settings);
   const bool output_closed = output->close();
   reference->close();
   input->close();
@@ -69,9 +72,10 @@ int run_dialogue(ByteSource& console_in, InputKind in_kind, ByteSink& console_ou
 
 }  // namespace
 
-int run(ByteSource& console_in, InputKind in_kind, ByteSink& console_out) {
+int run(ByteSource& console_in, InputKind in_kind, ByteSink& console_out,
+        const RewriteSettings& settings) {
   try {
-    return run_dialogue(console_in, in_kind, console_out);
+    return run_dialogue(console_in, in_kind, console_out, settings);
   } catch (...) {
     return tell_unbuffered(console_out, RunEnding::kOutOfMemory, {});
   }
