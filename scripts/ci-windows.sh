@@ -4,7 +4,8 @@
 #   build-win32/  (preset win32) i686 okikae.exe, the release build (no tests), checked with
 #                 objdump (no 32-bit executable can start on these machines), and packed into
 #                 a zip: okikae.exe beside the example, the Japanese guide (code page 932,
-#                 CR LF), README.md and LICENSE.txt; the layout is run with the x86_64 build.
+#                 CR LF), README.md and LICENSE.txt; the layout is run with the x86_64 build,
+#                 alone on a terminal (waits for Enter) and from cmd (does not).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -98,3 +99,6 @@ rm -rf "$example" && cp -r "$unpacked/$top" "$example" && cp build-win64/okikae.
   fail "okikae.exe in the unpacked zip ended with status $?"
 grep -q kabushiki "$example/output.txt" || fail "the example's output.txt is not rewritten"
 echo "okikae.exe started in the unpacked folder rewrote sample.txt"
+
+echo "=== the console window: kept open after a run alone on its console, never from cmd"
+python3 scripts/check-console-wait.py "$wine_loader" "$example"
