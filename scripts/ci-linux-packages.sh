@@ -60,14 +60,14 @@ trap cleanup EXIT
 echo "=== the .deb: dpkg-buildpackage -us -uc -b, tests by dh_auto_test"
 build_deb "$scratch/full"
 grep -q 'dh_auto_test' "$scratch/full/build.log" || fail "dh_auto_test did not run"
-grep -Eq '100% tests passed, 0 tests failed out of [1-9]' "$scratch/full/build.log" ||
+grep -E '100% tests passed, 0 tests failed out of [1-9]' "$scratch/full/build.log" ||
   fail "dh_auto_test ran no test"
 arch=$(dpkg --print-architecture)
 deb=$(ls "$scratch/full"/okikae_*_"$arch".deb)
 changes=$(ls "$scratch/full"/okikae_*_"$arch".changes)
 
 echo "=== lintian: no error, no warning"
-lintian --fail-on error,warning --info "$changes" || fail "lintian on $(basename "$changes")"
+lintian --fail-on error,warning --display-info "$changes" || fail "lintian on $(basename "$changes")"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected=$(printf '%s\n' ./usr/bin/okikae ./usr/share/doc/okikae/changelog.gz \
