@@ -1,13 +1,25 @@
 # What `cmake --install` puts where, and what `cpack` packs.
-#   Linux:   bin/okikae and share/man/man1/okikae.1 under the install prefix; `cpack -G DEB`
-#            packs them as okikae_VERSION_ARCH.deb for /usr.
-#   Windows: okikae.exe, README.md and examples/ at the top of a zip.
+#   Linux:   bin/okikae and share/man/man1/okikae.1 under the install prefix.
+#   Windows: one folder in a zip that works by double-click: okikae.exe beside the example's
+#            reference.r and sample.txt, the Japanese guide (Shift_JIS, CR LF, made from
+#            packaging/windows/guide-ja.txt), README.md and LICENSE.txt.
+#   The Debian package is built by debian/ (dpkg-buildpackage), from the install tree.
 include(GNUInstallDirs)
 
 if(WIN32)
+  set(OKIKAE_GUIDE ${CMAKE_BINARY_DIR}/guide-ja.txt)
+  set(OKIKAE_GUIDE_SOURCE ${PROJECT_SOURCE_DIR}/packaging/windows/guide-ja.txt)
+  add_custom_command(OUTPUT ${OKIKAE_GUIDE}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${OKIKAE_GUIDE_SOURCE} -DTARGET=${OKIKAE_GUIDE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/shift-jis-crlf.cmake
+    DEPENDS ${OKIKAE_GUIDE_SOURCE} ${PROJECT_SOURCE_DIR}/cmake/shift-jis-crlf.cmake
+    COMMENT "Japanese guide in Shift_JIS with CR LF")
+  add_custom_target(okikae_guide ALL DEPENDS ${OKIKAE_GUIDE})
+
   install(TARGETS okikae RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
-  install(FILES examples/reference.r examples/sample.txt DESTINATION examples)
+  install(FILES examples/reference.r examples/sample.txt README.md DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES ${OKIKAE_GUIDE} DESTINATION . RENAME "はじめにお読みください.txt")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(CPACK_SYSTEM_NAME win32)
   else()
@@ -18,10 +30,6 @@ else()
   install(TARGETS okikae RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/okikae.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   set(CPACK_GENERATOR TGZ)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION text)
-  # Dependencies computed from the executable by dpkg-shlibdeps (package dpkg-dev).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
 set(CPACK_PACKAGE_NAME okikae)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Windows builds and their package, checked on Linux:
 #   build-win64/  (preset win64) x86_64 okikae.exe and unit tests, all tests run under wine64;
-#   build-win32/  (preset win32) i686 okikae.exe, the release build, checked with objdump (no
-#                 32-bit executable can start on these machines), and packed into a zip.
+#   build-win32/  (preset win32) i686 okikae.exe, the release build (no tests), checked with
+#                 objdump (no 32-bit executable can start on these machines), and packed into
+#                 a zip: okikae.exe beside the example, the Japanese guide (code page 932,
+#                 CR LF), README.md and LICENSE.txt; the layout is run with the x86_64 build,
+#                 alone on a terminal (waits for Enter) and from cmd (does not).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,12 +62,43 @@ rm -rf build-win32/package
 (cd build-win32 && cpack >/dev/null)
 zip_file=$(ls build-win32/package/okikae-*-win32.zip)
 top=$(basename "$zip_file" .zip)
+guide="はじめにお読みください.txt"
 listing=$(python3 -m zipfile -l "$zip_file" | awk 'NR > 1 { print $1 }' | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/README.md" "$top/examples/reference.r" \
-  "$top/examples/sample.txt" "$top/okikae.exe" | sort)
+expected=$(printf "$top/%s\n" LICENSE.txt README.md okikae.exe reference.r sample.txt "$guide" |
+  sort)
 [ "$listing" = "$expected" ] || fail "$zip_file holds:"$'\n'"$listing"
 unpacked=build-win32/package/unpacked
 rm -rf "$unpacked" && python3 -m zipfile -e "$zip_file" "$unpacked"
-cmp examples/reference.r "$unpacked/$top/examples/reference.r"
+cmp examples/reference.r "$unpacked/$top/reference.r"
+cmp LICENSE "$unpacked/$top/LICENSE.txt"
 check_exe "$unpacked/$top/okikae.exe" i686-w64-mingw32 pei-i386 010b
+# The guide: code page 932 with CR LF line ends for Notepad, its name marked as UTF-8 in the
+# zip so that Explorer shows it, and every text the tool writes quoted in it as it is.
+python3 - "$zip_file" "$top/$guide" src/batch/messages.hpp <<'CHECK' || fail "$guide"
+import re, sys, zipfile
+zip_name, guide_name, messages = sys.argv[1:]
+entry = zipfile.ZipFile(zip_name).getinfo(guide_name)
+if not entry.flag_bits & 0x800:
+    sys.exit("its name is not marked as UTF-8 in the zip")
+data = zipfile.ZipFile(zip_name).read(entry)
+text = data.decode("cp932")  # strict: fails on any byte that is not code page 932
+if not data.endswith(b"\r\n") or data.count(b"\n") != data.count(b"\r\n") or \
+        data.count(b"\r") != data.count(b"\r\n"):
+    sys.exit("its lines do not all end with CR LF")
+for quoted in re.findall(r'^// "(.+)"', open(messages, encoding="utf-8").read(), re.M):
+    if quoted not in text:
+        sys.exit(f"it does not quote {quoted!r}")
+print(f"{guide_name}: {len(text.splitlines())} lines, code page 932, CR LF")
+CHECK
 echo "$zip_file:"; sed 's/^/  /' <<<"$listing"
+
+echo "=== the zip's layout runs the example as unpacked (the x86_64 build in its place)"
+example=build-win64/zip-example
+rm -rf "$example" && cp -r "$unpacked/$top" "$example" && cp build-win64/okikae.exe "$example/"
+(cd "$example" && printf 'sample.txt\r\n' | "$wine_loader" okikae.exe >console.txt) ||
+  fail "okikae.exe in the unpacked zip ended with status $?"
+grep -q kabushiki "$example/output.txt" || fail "the example's output.txt is not rewritten"
+echo "okikae.exe started in the unpacked folder rewrote sample.txt"
+
+echo "=== the console window: kept open after a run alone on its console, never from cmd"
+python3 scripts/check-console-wait.py "$wine_loader" "$example"

@@ -10,9 +10,14 @@ int main() {
   // then simply fails, which the run ignores like any failed console write.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  // A window opened for this run alone (a double-click) would close as the run ends and
+  // take its message along: it stays until Enter is pressed.
+  const bool own_window = okikae::started_in_own_console_window();
   okikae::File console_in = okikae::File::standard_input();
   okikae::File console_out = okikae::File::standard_output();
   const auto in_kind =
       console_in.is_console() ? okikae::InputKind::kConsole : okikae::InputKind::kFileOrPipe;
-  return okikae::run(console_in, in_kind, console_out);
+  const int status = okikae::run(console_in, in_kind, console_out);
+  if (own_window) okikae::wait_for_enter();
+  return status;
 }

@@ -1,5 +1,5 @@
 // What a file handle does the same way on every system: moving, closing on destruction,
-// and the decision whether what a system reported of a handle makes it a console.
+// and the decisions taken from what a system reported of a handle or of the console.
 #include "common/file.hpp"
 
 #include <utility>
@@ -22,6 +22,10 @@ File::~File() { close(); }
 
 bool is_console_handle(const ConsoleReport& report) {
   return report.character_device && report.console_mode;
+}
+
+bool owns_console_window(const ConsoleStart& start) {
+  return start.input_is_console && start.output_is_console && start.processes == 1;
 }
 
 }  // namespace okikae

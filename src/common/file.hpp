@@ -73,4 +73,27 @@ struct ConsoleReport {
 // any other kind of handle is not taken on trust.
 bool is_console_handle(const ConsoleReport& report);
 
+// How a process stands on its console when it starts.
+struct ConsoleStart {
+  bool input_is_console = false;   // standard input is a console
+  bool output_is_console = false;  // standard output is a console
+  // Processes attached to that console, this one counted (GetConsoleProcessList); 0 when
+  // the system cannot tell.
+  unsigned long processes = 0;
+};
+
+// Whether a process so started has a console window of its own, which closes when it
+// ends: both standard streams on the console and no other process on it, as when it was
+// started from Explorer. Started from cmd, PowerShell or a script, the shell shares the
+// console; with a pipe or a file, a stream is no console.
+bool owns_console_window(const ConsoleStart& start);
+
+// Whether this process was started in a console window of its own (see above); never on
+// POSIX systems, where a terminal outlives the programs run in it.
+bool started_in_own_console_window();
+
+// Waits until Enter is pressed on the console of standard input, echoing and writing
+// nothing; returns at once when that console cannot be read.
+void wait_for_enter();
+
 }  // namespace okikae

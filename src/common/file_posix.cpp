@@ -84,6 +84,10 @@ std::optional<FileIdentity> File::identity() const {
 
 bool File::is_console() const { return ::isatty(static_cast<int>(handle_)) == 1; }
 
+bool started_in_own_console_window() { return false; }
+
+void wait_for_enter() {}
+
 bool File::close() {
   if (handle_ == kClosed) return true;
   const int fd = static_cast<int>(std::exchange(handle_, kClosed));

@@ -115,6 +115,29 @@ bool File::is_console() const {
                             .console_mode = ::GetConsoleMode(handle, &mode) != 0});
 }
 
+bool started_in_own_console_window() {
+  // Room for two: a second process on the console is all it takes to tell.
+  DWORD processes[2];
+  return owns_console_window({.input_is_console = File::standard_input().is_console(),
+                              .output_is_console = File::standard_output().is_console(),
+                              .processes = ::GetConsoleProcessList(processes, 2)});
+}
+
+void wait_for_enter() {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  // Keys pressed before now are not an answer; neither is the rest of the typed name's
+  // line, which the console holds apart from these key events.
+  ::FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!::ReadConsoleInputA(input, &record, 1, &got) || got == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN)
+      return;
+  }
+}
+
 bool File::close() {
   if (handle_ == kClosed) return true;
   const HANDLE handle = handle_of(std::exchange(handle_, kClosed));

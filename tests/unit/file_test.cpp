@@ -146,5 +146,30 @@ TEST(ConsoleHandle, NeedsACharacterDeviceWithAConsoleMode) {
   EXPECT_FALSE(is_console_handle({.character_device = false, .console_mode = false}));
 }
 
+TEST(ConsoleWindow, OwnedOnlyWithBothStreamsOnItAndNoOtherProcess) {
+  // Double-clicked: the console was made for this process alone.
+  EXPECT_TRUE(
+      owns_console_window({.input_is_console = true, .output_is_console = true, .processes = 1}));
+  // Typed in cmd or PowerShell, or run by a script: the shell is on the console too.
+  EXPECT_FALSE(
+      owns_console_window({.input_is_console = true, .output_is_console = true, .processes = 2}));
+  EXPECT_FALSE(
+      owns_console_window({.input_is_console = true, .output_is_console = true, .processes = 3}));
+  // The system could not tell.
+  EXPECT_FALSE(
+      owns_console_window({.input_is_console = true, .output_is_console = true, .processes = 0}));
+  // Fed by a pipe or a file, or writing to one.
+  EXPECT_FALSE(
+      owns_console_window({.input_is_console = false, .output_is_console = true, .processes = 1}));
+  EXPECT_FALSE(
+      owns_console_window({.input_is_console = true, .output_is_console = false, .processes = 1}));
+}
+
+TEST(ConsoleWindow, NeverOwnedByTheTestRunnerFedFromElsewhere) {
+  // The tests run with standard input from a file, a pipe or the null device.
+  if (File::standard_input().is_console()) GTEST_SKIP() << "standard input is a console";
+  EXPECT_FALSE(started_in_own_console_window());
+}
+
 }  // namespace
 }  // namespace okikae
