@@ -218,5 +218,30 @@ TEST(RewriteText, StreamedPairsGoneMidwayKeepThePiecesWritten) {
   EXPECT_EQ(outcome.output, "Ab\r\n");
 }
 
+// A reference file that can be read once from its start and never sought, as a pipe.
+class Unseekable final : public ByteSource {
+ public:
+  explicit Unseekable(std::string data) : source_(std::move(data)) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    return source_.read(buffer, size);
+  }
+  bool seek(std::uint64_t) override { return false; }
+
+ private:
+  MemorySource source_;
+};
+
+TEST(RewriteText, PairsPastTheBudgetFromAPipeAreAReadFailure) {
+  for (const bool all_held : {true, false}) {
+    MemorySource input("ab\ncd\n");
+    Unseekable reference("a\nA\nc\nC\n");
+    MemorySink sink;
+    const Outcome outcome = rewrite(input, reference, sink, all_held ? kHeldPairsBudget : 0);
+    EXPECT_EQ(outcome.status,
+              all_held ? RewriteStatus::kCompleted : RewriteStatus::kReferenceUnreadable);
+    EXPECT_EQ(outcome.output, all_held ? "Ab\r\nCd\r\n" : "");
+  }
+}
+
 }  // namespace
 }  // namespace okikae
