@@ -78,14 +78,16 @@ void TextIndex::build(std::span<const std::string> texts) {
       for (const std::size_t width : {1, 2, 4}) {
         for_windows(text, 0, text.size(), width,
                     [&](std::uint32_t bucket, const unsigned char* at) {
+                      // Every window's filter bit, also where another window of the text
+                      // shares its bucket.
+                      if (placing == 0 && width == 4) {
+                        const std::uint32_t bit = filter_bit_of(at);
+                        filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+                      }
                       if (added_head_[bucket] == number + 1) return;
                       added_head_[bucket] = number + 1;
                       if (placing == 0) {
                         ++base_start_[bucket + 1];
-                        if (width == 4) {
-                          const std::uint32_t bit = filter_bit_of(at);
-                          filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-                        }
                       } else {
                         base_[base_start_[bucket]++] = number;
                       }
@@ -120,14 +122,14 @@ void TextIndex::add_around(std::uint32_t number, std::string_view text, std::siz
     const std::size_t from = at >= width - 1 ? at - (width - 1) : 0;
     const std::size_t to = at + length;
     for_windows(text, from, to, width, [&](std::uint32_t bucket, const unsigned char* window) {
-      std::uint32_t& head = added_head_[bucket];
-      if (head != 0 && added_[head - 1].text == number) return;
-      added_.push_back({number, head});
-      head = static_cast<std::uint32_t>(added_.size());
       if (width == 4) {
         const std::uint32_t bit = filter_bit_of(window);
         filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
       }
+      std::uint32_t& head = added_head_[bucket];
+      if (head != 0 && added_[head - 1].text == number) return;
+      added_.push_back({number, head});
+      head = static_cast<std::uint32_t>(added_.size());
     });
   }
 }

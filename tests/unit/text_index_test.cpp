@@ -55,6 +55,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 {1}}),
     test_support::CaseName());
 
+// Many windows of one text share a bucket: each must still be found, filed or added.
+TEST(TextIndex, NamesATextForEveryWindowWhereWindowsShareBuckets) {
+  std::string bytes;
+  std::uint32_t state = 1;
+  for (int i = 0; i < 16 * 1024; ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(state >> 24));
+  }
+  std::vector<std::string> texts = {bytes, "x"};
+  TextIndex index;
+  index.build(texts);
+  texts[1] = bytes;
+  index.add_around(1, texts[1], 0, texts[1].size());
+  for (std::size_t at = 0; at + 8 <= bytes.size(); ++at) {
+    const auto named = candidates(index, bytes.substr(at, 4 + at % 5));
+    ASSERT_TRUE(named.count(0) && named.count(1)) << at;
+  }
+}
+
 TEST(TextIndex, NamesTextsForWindowsAChangeBroughtIn) {
   std::vector<std::string> texts = {"abcd", "wxyz"};
   TextIndex index;
