@@ -61,7 +61,8 @@ class Plan:
     not hours, on a small machine; peer_cuts: {program: (cut, quick_cut)} for a peer slower
     than the others. cat: whether cat runs, as the floor."""
 
-    def __init__(self, set_name, cut, quick_cut, cap=None, cat=True, peer_cuts=None):
+    def __init__(self, set_name, cut, quick_cut, cap=None, cat=True, peer_cuts=None, only=None):
+        self.only = only  # the programs that run, when not all
         self.set = set_name
         self.cut = cut
         self.quick_cut = quick_cut
@@ -96,8 +97,15 @@ WORKLOADS = {
     "adv-rotate": Plan("adversarial", None, 0.25, cap=1, cat=False),
     "adv-repeat": Plan("adversarial", None, 0.5, cap=2, cat=False),
     "adv-flood": Plan("adversarial", None, 0.125, cap=0.5, cat=False),
+    # Dictionaries of many pairs on 8 MiB of prose (bench/dictionary.py). Only okikae and the
+    # plain algorithm run: the plain one reads all of reference.r again for every line, so it
+    # gets a few hundred lines; sed, perl and python would spend minutes compiling the list.
+    "dictionary-100k": Plan("dictionary", 1 / 16, 1 / 64, cap=8, only=("okikae", "plain")),
+    "dictionary-300k": Plan("dictionary", 1 / 32, 1 / 128, cap=8, only=("okikae", "plain")),
+    "dictionary-1m": Plan("dictionary", 1 / 64, 1 / 256, cap=8, only=("okikae", "plain")),
+    "dictionary-5m": Plan("dictionary", 1 / 256, 1 / 1024, cap=8, only=("okikae", "plain")),
 }
-SETS = ("base", "dense", "adversarial")
+SETS = ("base", "dense", "adversarial", "dictionary")
 assert set(WORKLOADS) == set(gen_workload.WORKLOADS)
 
 
@@ -166,7 +174,8 @@ def prepare_workload(work_dir, name, size_mib, seed):
     stamp = os.path.join(folder, "workload.json")
     params = {"text": kind, "pairs": pair_list, "size_mib": size_mib, "seed": seed,
               "generator": [file_digest(os.path.join(HERE, f"{module}.py"))
-                            for module in ("gen_workload", "dense_lists", "adversarial")]}
+                            for module in ("gen_workload", "dense_lists", "adversarial",
+                                           "dictionary")]}
     if os.path.exists(stamp):
         with open(stamp) as f:
             if json.load(f) == params:
@@ -320,6 +329,8 @@ def build_jobs(args, folders):
         for program in args.programs:
             if program == "okikae" or (program == "cat" and not plan.cat):
                 continue
+            if plan.only and program not in plan.only:
+                continue
             mib = None if args.full else plan.cut_for(program, args.quick)
             path, size = cut_input(folder, mib)
             sizes.add((path, size))
@@ -466,6 +477,22 @@ def goals(jobs):
         line(f"{name}, sed time ÷ okikae's", ratio(name, "sed"), 20)
     for name in (n for n in WORKLOADS if WORKLOADS[n].set == "adversarial"):
         line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 1, strictly=True)
+    # Dictionaries: the whole run on 8 MiB within a time and a peak memory, and the speed at
+    # each size, so that a cliff at the held-pairs budget would show.
+    for name, seconds, mib in (("dictionary-1m", 3, 96), ("dictionary-5m", 20, 128)):
+        whole = median_of(jobs, name, "okikae")
+        line(f"{name}, okikae seconds on {whole[1] / MIB:.0f} MiB" if whole else name,
+             whole and whole[0], seconds, higher=False)
+        rss = [j.max_rss_kib for j in jobs if j.workload == name and j.program == "okikae"
+               and j.max_rss_kib]
+        line(f"{name}, okikae max RSS, MiB", max(rss) / 1024 if rss else None, mib, higher=False)
+    speeds = []
+    for name in (n for n in WORKLOADS if WORKLOADS[n].set == "dictionary"):
+        whole = median_of(jobs, name, "okikae")
+        if whole and whole[0] > 0:
+            speeds.append(f"{name.split('-')[1]} pairs {whole[1] / MIB / whole[0]:.1f} MiB/s")
+    if speeds:
+        out.append("- okikae on the dictionaries: " + ", ".join(speeds))
     return "\n".join(out)
 
 

@@ -402,6 +402,8 @@ WORKLOADS = {
 ADVERSARIAL = ("adv-collide", "adv-insert254", "adv-cascade", "adv-rotate", "adv-repeat",
                "adv-flood")
 WORKLOADS.update({name: (name, name) for name in ADVERSARIAL})
+DICTIONARIES = ("dictionary-100k", "dictionary-300k", "dictionary-1m", "dictionary-5m")
+WORKLOADS.update({name: (name, name) for name in DICTIONARIES})
 
 
 def workload_parts(kind, pairs, size, seed):
@@ -409,6 +411,9 @@ def workload_parts(kind, pairs, size, seed):
     if kind in ADVERSARIAL:
         import adversarial  # it builds on this module's texts
         return adversarial.build(kind, size, seed)
+    if kind in DICTIONARIES:
+        import dictionary  # it builds on this module's texts
+        return dictionary.build(kind, size, seed)
     if isinstance(pairs, str):
         return generate_text(kind, size, seed), NAMED_LISTS[pairs]()
     return generate_text(kind, size, seed), generate_pairs(kind, seed, pairs)

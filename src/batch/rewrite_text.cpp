@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "batch/held_pairs.hpp"
 #include "batch/piece_batch.hpp"
-#include "batch/reference_rewriter.hpp"
+#include "batch/streamed_rewrite.hpp"
 #include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
@@ -75,23 +76,10 @@ RewriteStatus copy_rest(TextReader& input, TextWriter& output) {
   return finish(input, output);
 }
 
-// Every piece, the first one given, through pairs of which some are read again for every
-// piece: one piece at a time, on this thread.
-RewriteStatus rewrite_streaming(TextReader& input, TextWriter& output, ReferenceRewriter& rewriter,
-                                TextLine piece) {
-  for (;;) {
-    const RewrittenPiece rewritten =
-        rewriter.rewrite(piece.text, rewritten_text_limit(piece.has_newline));
-    if (rewritten.status != RewriteStatus::kCompleted) {
-      output.flush();
-      return rewritten.status;
-    }
-    output.write_line(rewritten.text, piece.has_newline);
-    if (output.failed()) return RewriteStatus::kOutputUnwritable;
-    const auto next = input.read_line(kPieceCapacity);
-    if (!next) return finish(input, output);
-    piece = *next;
-  }
+// Threads that rewrite pieces: as `settings` asks, or one per core.
+unsigned thread_count(const RewriteSettings& settings) {
+  return settings.threads != 0 ? settings.threads
+                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
 RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch& batch,
@@ -301,13 +289,14 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
                            const RewriteSettings& settings) {
   const auto first = input.read_line(kPieceCapacity);
   if (!first) return finish(input, output);
-  auto held = ReferenceRewriter::read_held_pairs(reference, settings.held_budget);
+  auto held = read_held_pairs(reference, settings.held_budget);
   if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
   // What the input holds next tells which parts of the search texts are rare.
   const std::string_view sample = input.read_ahead();
   if (held.rest_from) {
-    ReferenceRewriter rewriter(reference, std::move(held), sample, settings.engine);
-    return rewrite_streaming(input, output, rewriter, *first);
+    auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
+    return rewrite_streamed(input, reference, output, std::move(plan), *held.rest_from, *first,
+                            thread_count(settings), settings.stream_batch_bytes);
   }
   auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
   if (plan->changes_nothing()) {
@@ -318,9 +307,7 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
 
   auto batch = std::make_unique<PieceBatch>();
   batch->fill(input, settings.batch_bytes, &*first);
-  const unsigned threads = settings.threads != 0
-                               ? settings.threads
-                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  const unsigned threads = thread_count(settings);
   // A small input, all in the first batch, is rewritten by this thread alone.
   if (threads < 2 || batch->reached_end()) {
     return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes);

@@ -24,16 +24,17 @@ struct RewriteSettings {
   unsigned threads = 0;                        // threads that rewrite pieces; 0: one per core
   std::size_t batch_bytes = kBatchBytes;       // input handed to a thread at once
   std::size_t held_budget = kHeldPairsBudget;  // memory for the pairs held; the rest streamed
-  EngineChoices engine = {};                   // the engine's own choices, forced or not
+  std::size_t stream_batch_bytes = kStreamBatchBytes;  // input per read of the pairs streamed
+  EngineChoices engine = {};                           // the engine's own choices, forced or not
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is
 // read at the first piece; an empty input never reads it. Pairs are held as long as
 // PieceRewriter::held_bytes of them add up to at most the budget; the rest are read from
-// `reference` again for every piece. Flushes `output`. Memory running out throws. An input
-// of more than one batch whose pairs are all held is rewritten by several threads when the
-// machine has several cores; the output, the status and the bytes written before a failure
-// are the same.
+// `reference` again for every batch of pieces (streamed_rewrite.hpp). Flushes `output`. Memory
+// running out throws. An input of more than one batch whose pairs are all held is rewritten by
+// several threads when the machine has several cores; the output, the status and the bytes written
+// before a failure are the same.
 RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output,
                            const RewriteSettings& settings = {});
 

@@ -22,7 +22,7 @@ constexpr std::size_t rewritten_text_limit(bool has_newline) {
 }
 
 // Most memory the pairs held from `reference.r` and their index may take; the pairs past it
-// are read from the file again for every piece.
+// are read from the file again for every batch of pieces.
 inline constexpr std::size_t kHeldPairsBudget = std::size_t{64} * 1024 * 1024;
 
 // Bytes asked of the operating system per read, and the writer's buffer size.
@@ -31,6 +31,10 @@ inline constexpr std::size_t kWriteBlock = std::size_t{256} * 1024;
 
 // Input handed to one thread at a time when several rewrite pieces.
 inline constexpr std::size_t kBatchBytes = std::size_t{256} * 1024;
+
+// Input rewritten together when pairs past the budget are read from `reference.r` again:
+// the file is read once per batch of this size.
+inline constexpr std::size_t kStreamBatchBytes = std::size_t{4} * 1024 * 1024;
 
 // Byte values with a meaning of their own in text files.
 inline constexpr char kNewline = '\n';

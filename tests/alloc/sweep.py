@@ -14,7 +14,7 @@ import tempfile
 
 PROMPT = "ファイル名を入れてください\n".encode("cp932").replace(b"\n", b"\r\n")
 OUT_OF_MEMORY = "メモリが足りません\n".encode("cp932").replace(b"\n", b"\r\n")
-HANG_SECONDS = 60
+HANG_SECONDS = 30
 
 
 def units_reference():
@@ -37,7 +37,8 @@ def text(lines):
 KINDS = {
     "plain": (text(40), {"OKIKAE_THREADS": "1"}),
     "threaded": (text(3000), {"OKIKAE_THREADS": "3", "OKIKAE_BATCH_BYTES": "4096"}),
-    "streamed": (text(200), {"OKIKAE_HELD_BUDGET": "1"}),
+    "streamed": (text(600), {"OKIKAE_HELD_BUDGET": "1", "OKIKAE_THREADS": "3",
+                             "OKIKAE_STREAM_BATCH_BYTES": "4096"}),
 }
 
 

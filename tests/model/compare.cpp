@@ -173,8 +173,9 @@ std::optional<std::string> compare_rewrite(const RewriteCase& c) {
   TextReader input_text(input, c.input_block);
   TextReader reference_text(reference, c.reference_block);
   TextWriter output(sink, c.writer_buffer);
-  const RewriteStatus status = rewrite_text(input_text, reference_text, output,
-                                            {c.threads, c.batch_bytes, c.held_budget, c.engine});
+  RewriteSettings settings{c.threads, c.batch_bytes, c.held_budget, c.batch_bytes};
+  settings.engine = c.engine;
+  const RewriteStatus status = rewrite_text(input_text, reference_text, output, settings);
 
   const Rewrite expected = rewrite(model_source(c.input), model_source(c.reference));
   const std::string& written_out = sink.data();

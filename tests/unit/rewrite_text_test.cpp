@@ -25,12 +25,14 @@ struct Outcome {
 };
 
 Outcome rewrite(ByteSource& input, ByteSource& reference, MemorySink& sink,
-                std::size_t held_budget = kHeldPairsBudget) {
+                std::size_t held_budget = kHeldPairsBudget,
+                std::size_t stream_batch_bytes = kStreamBatchBytes) {
   TextReader input_text(input, 8192);
   TextReader reference_text(reference, 8192);
   TextWriter output(sink, 4096);
   const RewriteStatus status =
-      rewrite_text(input_text, reference_text, output, {.held_budget = held_budget});
+      rewrite_text(input_text, reference_text, output,
+                   {.held_budget = held_budget, .stream_batch_bytes = stream_batch_bytes});
   return {status, sink.data()};
 }
 
@@ -126,15 +128,22 @@ TEST(RewriteText, RefusedWriteIsReported) {
   EXPECT_EQ(rewrite(input, reference, sink).status, RewriteStatus::kOutputUnwritable);
 }
 
-TEST(RewriteText, PairsPastTheBudgetAreReadAgainForEveryPiece) {
+TEST(RewriteText, PairsPastTheBudgetAreReadAgainForEveryBatch) {
   const std::string reference = "a\nb\nb\nc\n";
-  for (const bool all_held : {true, false}) {
+  struct Way {
+    bool all_held;
+    std::size_t batch_bytes, seeks;
+  };
+  // Every pair held; pairs past the budget with all three pieces in one batch; one a batch.
+  for (const Way way :
+       {Way{true, kStreamBatchBytes, 0}, Way{false, kStreamBatchBytes, 1}, Way{false, 1, 3}}) {
     MemorySource input("a\na\na\n"), reference_source(reference);
     MemorySink sink;
     const std::size_t budget =
-        all_held ? kHeldPairsBudget : PieceRewriter::held_bytes({"a", "b"}, 0);
-    EXPECT_EQ(rewrite(input, reference_source, sink, budget).output, "c\r\nc\r\nc\r\n");
-    EXPECT_EQ(reference_source.seeks(), all_held ? 0u : 3u);
+        way.all_held ? kHeldPairsBudget : PieceRewriter::held_bytes({"a", "b"}, 0);
+    EXPECT_EQ(rewrite(input, reference_source, sink, budget, way.batch_bytes).output,
+              "c\r\nc\r\nc\r\n");
+    EXPECT_EQ(reference_source.seeks(), way.seeks);
   }
 }
 
@@ -204,9 +213,34 @@ TEST(RewriteText, StreamedPairsGoneMidwayKeepThePiecesWritten) {
   MemorySource input("ab\ncd\n");
   ReadableOnce reference("a\nA\nc\nC\n");
   MemorySink sink;
-  const Outcome outcome = rewrite(input, reference, sink, 0);
+  const Outcome outcome = rewrite(input, reference, sink, 0, 1);
   EXPECT_EQ(outcome.status, RewriteStatus::kReferenceUnreadable);
   EXPECT_EQ(outcome.output, "Ab\r\n");
+}
+
+// A reference file that can be read once from its start and never sought, as a pipe.
+class Unseekable final : public ByteSource {
+ public:
+  explicit Unseekable(std::string data) : source_(std::move(data)) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    return source_.read(buffer, size);
+  }
+  bool seek(std::uint64_t) override { return false; }
+
+ private:
+  MemorySource source_;
+};
+
+TEST(RewriteText, PairsPastTheBudgetFromAPipeAreAReadFailure) {
+  for (const bool all_held : {true, false}) {
+    MemorySource input("ab\ncd\n");
+    Unseekable reference("a\nA\nc\nC\n");
+    MemorySink sink;
+    const Outcome outcome = rewrite(input, reference, sink, all_held ? kHeldPairsBudget : 0);
+    EXPECT_EQ(outcome.status,
+              all_held ? RewriteStatus::kCompleted : RewriteStatus::kReferenceUnreadable);
+    EXPECT_EQ(outcome.output, all_held ? "Ab\r\nCd\r\n" : "");
+  }
 }
 
 }  // namespace

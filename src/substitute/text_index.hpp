@@ -1,0 +1,89 @@
+// Tells, for a search text, which of a set of texts (the pieces of a batch) may hold it, so
+// that a pair whose search text no piece holds costs a few lookups, not a scan of the batch.
+// Every window of 1, 2 and 4 bytes of every text is filed under its bucket with the number
+// of its text. A search text of 1 byte is looked for in the texts filed under its byte, one
+// of 2 or 3 bytes in those under the rarest of its 2-byte windows, a longer one in those
+// under the rarest of its 4-byte windows; a window no text holds rules the search text out.
+// 4-byte windows share hashed buckets, so a text named may not hold the search text: the
+// caller always checks. When a text changes, the windows around the change are added, so
+// the index never misses a text; windows that went away stay, which costs only a check.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace okikae {
+
+class TextIndex {
+ public:
+  // Texts longer than this are not filed: they are named for every search text.
+  static constexpr std::size_t kLongestFiled = std::size_t{64} * 1024;
+
+  // Files every window of `texts`, numbered from 0, forgetting what was filed before.
+  void build(std::span<const std::string> texts);
+
+  // Files the windows of text `number`, now `text`, that overlap [at, at + length), or that
+  // span position `at` when `length` is 0: the windows a change there can have brought in.
+  void add_around(std::uint32_t number, std::string_view text, std::size_t at, std::size_t length);
+
+  // Whether so many windows were added since `build` that building again pays.
+  bool wants_rebuild() const { return added_.size() > base_.size() / 4 + (1 << 16); }
+
+  // Calls `visit(number)` for every text that may hold `search` (not empty); a text may be
+  // named more than once.
+  template <class Visit>
+  void for_candidates(std::string_view search, Visit&& visit) const {
+    const std::uint32_t bucket = best_bucket(search);
+    if (bucket != kNoBucket) {
+      for (std::uint32_t i = base_start_[bucket]; i < base_start_[bucket + 1]; ++i) visit(base_[i]);
+      for (std::uint32_t node = added_head_[bucket]; node != 0; node = added_[node - 1].next)
+        visit(added_[node - 1].text);
+    }
+    for (const std::uint32_t text : unfiled_) visit(text);
+  }
+
+  // Bytes held by the index's tables.
+  std::size_t memory() const;
+
+ private:
+  static constexpr std::uint32_t kNoBucket = UINT32_MAX;
+
+  // A window added after `build`: a text under a bucket, in a list per bucket.
+  struct Added {
+    std::uint32_t text;
+    std::uint32_t next;  // index + 1 into added_ of the next in the bucket's list, 0: none
+  };
+
+  // Sizes the tables for `bytes` of text.
+  void size_for(std::size_t bytes);
+  // The bucket of the window of `width` bytes at `bytes`, and its filter bit for width 4.
+  std::uint32_t bucket_of(const unsigned char* bytes, std::size_t width) const;
+  std::uint32_t filter_bit_of(const unsigned char* bytes) const;
+  // Calls `file(bucket, window start)` for every window of `text` starting in [from, to).
+  template <class File>
+  void for_windows(std::string_view text, std::size_t from, std::size_t to, std::size_t width,
+                   File&& file) const;
+  // The bucket whose texts are to be checked for `search`, or kNoBucket when no text can
+  // hold it.
+  std::uint32_t best_bucket(std::string_view search) const;
+  // Whether any text was filed under `bucket`.
+  bool filled(std::uint32_t bucket) const {
+    return base_start_[bucket + 1] != base_start_[bucket] || added_head_[bucket] != 0;
+  }
+
+  unsigned wide_shift_ = 0;                // 4-byte buckets: hash >> wide_shift_
+  unsigned filter_shift_ = 0;              // filter bits: hash >> filter_shift_
+  std::vector<std::uint32_t> base_start_;  // per bucket: its texts in base_, and one past
+  std::vector<std::uint32_t> base_;        // text numbers filed by build, by bucket
+  std::vector<std::uint32_t> added_head_;  // per bucket: index + 1 of its last Added, 0: none
+  std::vector<Added> added_;               // windows added since build
+  std::vector<std::uint64_t> filter_;      // bit per hashed 4-byte window filed
+  std::vector<std::uint32_t> unfiled_;     // texts too long to file
+  std::vector<bool> is_unfiled_;           // per text: in unfiled_
+};
+
+}  // namespace okikae
