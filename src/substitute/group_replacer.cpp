@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "substitute/byte_lanes.hpp"
@@ -27,7 +28,12 @@ void set_bit(std::uint64_t* bits, std::size_t bit) {
 }  // namespace
 
 GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) {
-  for (std::size_t m = 0; m < members.size(); ++m) note_sizes(members[m]);
+  // Member numbers fit 16 bits with kNone to spare.
+  assert(!members.empty() && members.size() < kNone);
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    assert(!members[m].search.empty());
+    note_sizes(members[m]);
+  }
   note_byte_ranges();
   index_by_start();
 }
@@ -64,6 +70,7 @@ void GroupReplacer::index_by_start() {
     set_bit(starts_.data(), bytes[0]);
     if (members_[m].search.size() == 1) {
       if (single_.empty()) single_.assign(256, kNone);
+      assert(single_[bytes[0]] == kNone);  // one member per byte
       single_[bytes[0]] = static_cast<std::uint16_t>(m);
     } else {
       longer.emplace_back(prefix_of(bytes), static_cast<std::uint16_t>(m));
@@ -76,6 +83,12 @@ void GroupReplacer::index_by_start() {
            std::string_view(members_[b.second].search);
   });
   for (const auto& [prefix, member] : longer) {
+    // No search text begins another: a 1-byte member is no longer one's first byte, and in
+    // byte order a text that began another would come right before a text it begins.
+    assert(single_.empty() || single_[prefix & 0xFF] == kNone);
+    assert(
+        by_prefix_.empty() || prefixes_.back().prefix != prefix ||
+        !std::string_view(members_[member].search).starts_with(members_[by_prefix_.back()].search));
     if (prefixes_.empty() || prefixes_.back().prefix != prefix) {
       const auto at = static_cast<std::uint32_t>(by_prefix_.size());
       prefixes_.push_back({prefix, at, at});
@@ -84,6 +97,7 @@ void GroupReplacer::index_by_start() {
     ++prefixes_.back().end;
   }
   prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), 16)), 0);
+  assert(4 * prefixes_.size() <= prefix_slots_.size());  // at most a quarter full
   const std::size_t mask = prefix_slots_.size() - 1;
   for (std::size_t run = 0; run < prefixes_.size(); ++run) {
     // At most a quarter of the slots fill, so an empty one is always found.
@@ -205,11 +219,15 @@ void GroupReplacer::replace_bytes(std::string_view line, std::size_t at, char* p
     at += lanes::kWidth;
   }
   for (; at < size; ++at) one(at);
+  assert(static_cast<std::size_t>(put - begin) <= out.size());  // within the room made
   out.resize(static_cast<std::size_t>(put - begin));
 }
 
 ReplaceResult GroupReplacer::replace(std::string_view line, std::string& out, std::size_t limit,
                                      ReplacementObserver* observer) const {
+  // The output is written while the line is read: they must not share storage.
+  assert(line.empty() || out.capacity() == 0 || line.data() + line.size() <= out.data() ||
+         out.data() + out.capacity() <= line.data());
   std::uint16_t member = kNone;
   std::size_t at = next_match(line, 0, member);
   if (at == line.size()) return ReplaceResult::kUnchanged;
@@ -243,6 +261,7 @@ ReplaceResult GroupReplacer::replace(std::string_view line, std::string& out, st
     emit(line.data() + run_start, at - run_start);
     if (at == line.size()) break;
   }
+  assert(static_cast<std::size_t>(put - begin) <= size);  // within the room made
   out.resize(static_cast<std::size_t>(put - begin));
   return ReplaceResult::kReplaced;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 namespace okikae {
@@ -80,6 +81,15 @@ std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_
     ++groups.back().count;
     member_bytes.emplace_back().add(pair.search);
     member_bytes.back().add(pair.replacement);
+  }
+  // The groups cover the list in order, none larger than asked, none mixing 1-byte texts
+  // with longer ones.
+  for ([[maybe_unused]] const PairGroup& group : groups) {
+    assert(group.count >= 1 && group.count <= std::max<std::size_t>(max_group, 1));
+    assert(std::all_of(pairs.begin() + group.first, pairs.begin() + group.first + group.count,
+                       [&](const Pair& p) {
+                         return (p.search.size() == 1) == (pairs[group.first].search.size() == 1);
+                       }));
   }
   return groups;
 }

@@ -1,6 +1,7 @@
 #include "substitute/pair_index.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -140,6 +141,16 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
   // Counts per slot become offsets; wide_ is already in slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
   for (std::size_t slot = 0; slot < kFilterBits; ++slot) starts[slot + 1] += starts[slot];
+  assert(starts[kFilterBits] == wide_.size());
+  // A key's pairs ascend, so that queueing them in order keeps list order.
+  for ([[maybe_unused]] const KeyGroup& group : groups_)
+    assert(std::is_sorted(pair_ids_.begin() + group.begin,
+                          pair_ids_.begin() + group.begin + group.count));
+  // A slot's 4-byte keys ascend, so that a lookup can halve them.
+  for (std::size_t slot = 0; slot < kFilterBits && starts[kFilterBits] != 0; ++slot)
+    assert(std::is_sorted(
+        wide_.begin() + starts[slot], wide_.begin() + starts[slot + 1],
+        [this](std::uint32_t a, std::uint32_t b) { return groups_[a].key < groups_[b].key; }));
 }
 
 void PairIndex::add_group(const Filed& filed) {

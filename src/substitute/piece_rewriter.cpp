@@ -1,6 +1,7 @@
 #include "substitute/piece_rewriter.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -112,6 +113,8 @@ bool RewritePlan::dense_in(std::string_view sample) const {
 }
 
 void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t length) {
+  // Changes arrive in increasing order and never overlap: the rescan relies on it.
+  assert(list.empty() || position >= list.back().at + list.back().length);
   if (list.size() < kMaxTracked)
     list.push_back({position, length});
   else

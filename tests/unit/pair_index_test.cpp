@@ -1,0 +1,157 @@
+#include "substitute/pair_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/case_name.hpp"
+
+namespace okikae {
+namespace {
+
+std::vector<Pair> pairs_of(const std::vector<std::string>& searches) {
+  std::vector<Pair> pairs;
+  for (const std::string& search : searches) pairs.push_back({search, "-"});
+  return pairs;
+}
+
+// Everything a scan queued, taken off in order.
+std::vector<std::uint32_t> drained(PairIndex::Scan& scan) {
+  std::vector<std::uint32_t> queued;
+  while (const auto pair = scan.next()) queued.push_back(*pair);
+  return queued;
+}
+
+// Where a scan looks: the whole text from a pair number on, or around a change.
+struct Around {
+  std::size_t at, length;
+};
+
+struct IndexCase {
+  const char* name;
+  std::vector<std::string> searches;
+  std::string sample;
+  std::string text;
+  std::optional<Around> around;  // absent: the whole text
+  std::uint32_t from_pair;
+  std::vector<std::uint32_t> queued;  // in the order the scan hands them out
+};
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
+
+class PairIndexCases : public ::testing::TestWithParam<IndexCase> {};
+
+TEST_P(PairIndexCases, QueuesThePairsFiledUnderKeysOfTheText) {
+  const IndexCase& c = GetParam();
+  const std::vector<Pair> pairs = pairs_of(c.searches);
+  const PairIndex index(pairs, c.sample);
+  PairIndex::Scan scan(index, pairs.size());
+  for (int piece = 0; piece < 2; ++piece) {  // a second piece starts from nothing queued
+    scan.begin_piece();
+    for (int time = 0; time < 2; ++time) {  // a key met again queues nothing more
+      if (c.around)
+        scan.scan_around(c.text, c.around->at, c.around->length, c.from_pair);
+      else
+        scan.scan(c.text, c.from_pair);
+    }
+    EXPECT_EQ(drained(scan), c.queued) << "piece " << piece;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Substitute, PairIndexCases,
+    ::testing::Values(
+        IndexCase{"OneByteKeys", {"a", "b", "\xff", "\0"}, "", "xxbxx\xff", {}, 0, {1, 2}},
+        IndexCase{
+            "ZeroByteKey", {"a", std::string(1, '\0')}, "", std::string("x\0", 2), {}, 0, {1}},
+        IndexCase{"TwoByteKeys", {"ab", "ba", "zq"}, "", "xabx", {}, 0, {0}},
+        // With no sample a 3-byte text is filed under its first two bytes.
+        IndexCase{"ThreeByteTextFiledUnderTwo", {"abc", "abd", "xyz"}, "", "xabx", {}, 0, {0, 1}},
+        IndexCase{"FourByteKeys", {"abcd", "bcde", "abce"}, "", "zabcdz", {}, 0, {0}},
+        // A sample full of "abxy" moves the key of "abxyz" to its rarer "bxyz".
+        IndexCase{"SampleMovesTheKeyOffACommonWindow",
+                  {"abxyz"},
+                  "abxyabxyabxyabxy",
+                  "abxy bxyz",
+                  {},
+                  0,
+                  {0}},
+        IndexCase{"CommonWindowNoLongerAKey", {"abxyz"}, "abxyabxyabxyabxy", "abxyQ", {}, 0, {}},
+        IndexCase{
+            "KeysAtTheFirstAndLastBytes", {"ab", "yz", "q"}, "", "abqqqqyz", {}, 0, {0, 1, 2}},
+        IndexCase{"ListOrderWhateverTheTextOrder",
+                  {"zz", "a", "yy", "b"},
+                  "",
+                  "b yy a zz",
+                  {},
+                  0,
+                  {0, 1, 2, 3}},
+        IndexCase{"EarlierPairsLeftOut", {"a", "b", "c", "d"}, "", "abcd", {}, 2, {2, 3}},
+        IndexCase{"SharedKeyQueuesEveryPairFiledUnderIt",
+                  {"abcd", "abcdef", "abcdgh", "xyz"},
+                  "",
+                  "abcd",
+                  {},
+                  0,
+                  {0, 1, 2}},
+        // Keys overlapping the change [4, 8): "xA" and "Dx" cross its borders.
+        IndexCase{"AroundAChange",
+                  {"xA", "Dx", "BC", "xxxx", "A", "xABC", "q"},
+                  "",
+                  "xxxxABCDxxxx",
+                  Around{4, 4},
+                  0,
+                  {0, 1, 2, 4, 5}},
+        // A deletion at 4 joins "xx" and "yy": only keys spanning the join are new.
+        IndexCase{"AroundADeletion",
+                  {"xy", "x", "y", "xxyy", "xx"},
+                  "",
+                  "xxxxyyyy",
+                  Around{4, 0},
+                  0,
+                  {0, 3}},
+        IndexCase{"AroundTheLastBytes", {"yz", "z"}, "", "xxxyz", Around{4, 1}, 0, {0, 1}},
+        IndexCase{"NothingInAnEmptyText", {"a", "ab", "abcd"}, "", "", {}, 0, {}}),
+    test_support::CaseName());
+
+// Every pair whose search text occurs must be queued, in list order, once. After a change
+// (bytes [at, at + removed) of a text replaced by `inserted`), the text scanned before and
+// the keys around the change must together queue every pair that occurs in the new text:
+// a key that lies wholly outside the change was in the text before.
+TEST(PairIndex, MissesNoPairThatOccurs) {
+  std::mt19937 random(20261214);
+  auto text = [&](std::size_t min, std::size_t max) {
+    std::string s(min + random() % (max - min + 1), ' ');
+    for (char& byte : s) byte = "abc\x83\xff"[random() % 5];
+    return s;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Pair> pairs(1 + random() % 30);
+    for (Pair& pair : pairs) pair = {text(1, 7), "-"};
+    const PairIndex index(pairs, text(0, 300));
+    PairIndex::Scan scan(index, pairs.size());
+    std::string piece = text(0, 60);
+    scan.begin_piece();
+    scan.scan(piece, 0);
+    if (random() % 2 == 0) {
+      const std::size_t at = random() % (piece.size() + 1);
+      const std::size_t removed = random() % (piece.size() - at + 1);
+      const std::string inserted = text(0, 4);
+      piece.replace(at, removed, inserted);
+      scan.scan_around(piece, at, inserted.size(), 0);
+    }
+    const std::vector<std::uint32_t> queued = drained(scan);
+    ASSERT_TRUE(std::is_sorted(queued.begin(), queued.end())) << "round " << round;
+    ASSERT_EQ(std::adjacent_find(queued.begin(), queued.end()), queued.end()) << "round " << round;
+    for (std::uint32_t p = 0; p < pairs.size(); ++p) {
+      if (piece.find(pairs[p].search) == std::string::npos) continue;
+      ASSERT_TRUE(std::binary_search(queued.begin(), queued.end(), p))
+          << "round " << round << ": pair " << p << " not queued";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace okikae
