@@ -23,7 +23,7 @@ Ctrl-Z or a zero byte, so okikae, okikae_plain, sed, perl and python must give t
 import random
 
 import dense_lists
-import texts
+import gen_workload
 
 # Bytes 0x98-0xFF: two of them in a row never occur in the prose text, where such a byte is
 # always the trail byte of a character, after a lead byte of 0x81-0x97.
@@ -62,14 +62,14 @@ def collides(window, table_slots=SLOTS):
 
 def prose(size, seed, decorate):
     """Prose lines of about `size` bytes in all, each sentence passed through `decorate`."""
-    return texts.generate_text("prose", size, seed, decorate)
+    return gen_workload.generate_text("prose", size, seed, decorate)
 
 
 def lines_of(rng, size, make_line):
     """Yields one chunk of CR LF lines made by `make_line(rng)`, `size` bytes at most."""
     out, total = [], 0
     while True:
-        line = make_line(rng) + texts.CRLF
+        line = make_line(rng) + gen_workload.CRLF
         assert len(line) <= 1024
         if total + len(line) > size:
             break
@@ -156,7 +156,7 @@ def collide(size, seed):
     searches = [chain[at:at + length] for length, at in inside]
     searches += distinct(lambda: colliding_text(rng, slots, chain), 2048)
     rng.shuffle(searches)
-    trigger = texts.sjis("記号")
+    trigger = gen_workload.sjis("記号")
     pairs = [(s, b"x") for s in searches]
     # The last pair's text holds DEL, which no other text holds: it is never found.
     pairs += [(trigger, chain), (b"\x7fnone", b"x")]
@@ -169,7 +169,7 @@ def collide(size, seed):
 
 def insert254(size, seed):
     rng = random.Random(f"adv/insert254/{seed}")
-    words = [b"".join(rng.choices(texts.KATAKANA, k=rng.randint(2, 3))) for _ in range(10)]
+    words = [b"".join(rng.choices(gen_workload.KATAKANA, k=rng.randint(2, 3))) for _ in range(10)]
     text = b""
     while len(text) < 254:
         text += rng.choice(words)
@@ -187,8 +187,8 @@ def cascade(size, seed):
     rng = random.Random(f"adv/cascade/{seed}")
 
     def term():  # 40-127 kanji, one of them one the prose never holds
-        chars = rng.choices(texts.KANJI, k=rng.randint(40, 127))
-        chars[rng.randrange(len(chars))] = rng.choice(texts.RESERVED_KANJI)
+        chars = rng.choices(gen_workload.KANJI, k=rng.randint(40, 127))
+        chars[rng.randrange(len(chars))] = rng.choice(gen_workload.RESERVED_KANJI)
         return b"".join(chars)
 
     terms = distinct(term, 1001)
@@ -199,7 +199,7 @@ def cascade(size, seed):
 def rotate(size, seed):
     printable = range(0x21, 0x7F)
     one_round = [(bytes([c]), bytes([c + 1 if c < 0x7E else 0x21])) for c in reversed(printable)]
-    return texts.generate_text("ascii", size, seed), one_round * 20
+    return gen_workload.generate_text("ascii", size, seed), one_round * 20
 
 
 def repeat(size, seed):

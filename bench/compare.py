@@ -117,7 +117,7 @@ def prepare_workload(work_dir, name, size_mib, seed):
     stamp = os.path.join(folder, "workload.json")
     params = {"workload": name, "size_mib": size_mib, "seed": seed,
               "generator": [file_digest(os.path.join(HERE, f"{module}.py"))
-                            for module in ("workloads", "texts", "dense_lists", "adversarial")]}
+                            for module in ("workloads", "gen_workload", "dense_lists", "adversarial")]}
     if os.path.exists(stamp):
         with open(stamp) as f:
             if json.load(f) == params:

@@ -1,18 +1,27 @@
+#!/usr/bin/env python3
 """Every benchmark workload, declared once: how its input and pairs are made, which set it
-belongs to, and how much of it the slow programs get. compare.py runs them, gen_workload.py
-writes one, test_workloads.py checks their shapes.
+belongs to, and how much of it the slow programs get. compare.py runs them, test_workloads.py
+checks their shapes; run as a program, this writes one.
 
 A workload's `build(size, seed)` gives (chunks of an input of about `size` bytes,
-[(search, replacement)]), the same bytes for the same arguments.
+[(search, replacement)]), the same bytes for the same arguments: texts and pair lists of
+gen_workload.py, the dense lists of dense_lists.py, the adversarial sets of adversarial.py.
+
+Usage: workloads.py OUT_DIR [--workload NAME | --text KIND --pairs N|LIST] [--size MiB]
+                    [--seed S]
+Writes OUT_DIR/input.txt and OUT_DIR/reference.r of a named workload, or of a text kind of
+gen_workload.py with a pair count or a named list.
 """
 
+import argparse
 import os
+import sys
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
 import adversarial
 import dense_lists
-import texts
+import gen_workload
 
 MIB = 1 << 20
 SETS = ("base", "dense", "adversarial")
@@ -45,12 +54,12 @@ class Workload:
 
 
 def text_with_pairs(kind, pairs):
-    """A builder: text of `kind` (texts.py) with `pairs`, a count of generated pairs or a
+    """A builder: text of `kind` (gen_workload.py) with `pairs`, a count of generated pairs or a
     function that gives a fixed list."""
     def build(size, seed):
         if callable(pairs):
-            return texts.generate_text(kind, size, seed), pairs()
-        return texts.generate_text(kind, size, seed), texts.generate_pairs(kind, seed, pairs)
+            return gen_workload.generate_text(kind, size, seed), pairs()
+        return gen_workload.generate_text(kind, size, seed), gen_workload.generate_pairs(kind, seed, pairs)
     return build
 
 
@@ -79,7 +88,7 @@ WORKLOADS = {
 }
 assert all(w.set in SETS for w in WORKLOADS.values())
 
-# Lists of pairs a text of any kind can be given by name (gen_workload.py --pairs NAME).
+# Lists of pairs a text of any kind can be given by name (--pairs NAME).
 NAMED_LISTS = {
     "fullwidth-62": dense_lists.fullwidth_pairs,
     "halfkana": dense_lists.halfkana_pairs,
@@ -107,5 +116,34 @@ def write_workload(out_dir, build, size_mib, seed):
         assert s and len(s) <= 254 and len(r) <= 254, (s, r)
         assert not any(b in s + r for b in b"\r\n\x1a\x00"), (s, r)
     with open(os.path.join(out_dir, "reference.r"), "wb") as f:
-        f.write(b"".join(s + texts.CRLF + r + texts.CRLF for s, r in pair_list))
+        f.write(b"".join(s + gen_workload.CRLF + r + gen_workload.CRLF for s, r in pair_list))
     return total, len(pair_list)
+
+
+def pair_count_or_list(value):
+    return value if value in NAMED_LISTS else int(value)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Writes a benchmark workload for okikae: "
+                                     "an input text and a reference.r.")
+    parser.add_argument("out_dir")
+    parser.add_argument("--workload", choices=tuple(WORKLOADS),
+                        help="a named workload: its text and pairs (overrides --text, --pairs)")
+    parser.add_argument("--text", choices=gen_workload.KINDS, default="prose")
+    parser.add_argument("--pairs", type=pair_count_or_list, default=300,
+                        help="a count, or one of: " + ", ".join(NAMED_LISTS))
+    parser.add_argument("--size", type=float, default=64, help="input size in MiB (default 64)")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args(argv)
+    if args.workload:
+        label, build = args.workload, WORKLOADS[args.workload].build
+    else:
+        pairs = NAMED_LISTS.get(args.pairs, args.pairs)
+        label, build = f"{args.text} text", text_with_pairs(args.text, pairs)
+    size, count = write_workload(args.out_dir, build, args.size, args.seed)
+    print(f"{args.out_dir}: {label}, {size} bytes, {count} pairs", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
