@@ -219,18 +219,3 @@ def flood(size, seed):
     # token or found in none.
     return lines_of(rng, size, lambda r: b" ".join(r.sample(tokens, len(tokens)))), [
         (s, b"Z") for s in searches]
-
-
-BUILDERS = {
-    "adv-collide": collide,
-    "adv-insert254": insert254,
-    "adv-cascade": cascade,
-    "adv-rotate": rotate,
-    "adv-repeat": repeat,
-    "adv-flood": flood,
-}
-
-
-def build(name, size, seed):
-    """(chunks of the input, [(search, replacement)]) of the adversarial workload `name`."""
-    return BUILDERS[name](size, seed)

@@ -44,69 +44,13 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
-import gen_workload  # noqa: E402
+import workloads  # noqa: E402
+from workloads import MIB, SETS, WORKLOADS  # noqa: E402
 
-MIB = 1 << 20
 GNU_TIME = "/usr/bin/time"
 
 PROGRAMS = ("okikae", "cat", "plain", "sed", "perl", "python")
-SLOW_PEERS = ("plain", "sed", "perl", "python")
 WHOLE_LINE_PEERS = ("sed", "perl", "python")
-
-
-class Plan:
-    """How a workload is run. set: base, dense or adversarial. cap: MiB of input at most
-    (None: --size). cut, quick_cut: MiB of input each slow peer gets at most in a run and in a
-    --quick run (None: the whole input), chosen so that one run of a slow peer takes seconds,
-    not hours, on a small machine; peer_cuts: {program: (cut, quick_cut)} for a peer slower
-    than the others. cat: whether cat runs, as the floor."""
-
-    def __init__(self, set_name, cut, quick_cut, cap=None, cat=True, peer_cuts=None, only=None):
-        self.only = only  # the programs that run, when not all
-        self.set = set_name
-        self.cut = cut
-        self.quick_cut = quick_cut
-        self.cap = cap
-        self.cat = cat
-        self.peer_cuts = peer_cuts or {}
-
-    def cut_for(self, program, quick):
-        """MiB of input `program` gets at most (None: all of it)."""
-        if program not in SLOW_PEERS:
-            return None
-        cut, quick_cut = self.peer_cuts.get(program, (self.cut, self.quick_cut))
-        return quick_cut if quick else cut
-
-
-# The adversarial workloads have sizes of their own, which their cuts match: the plain
-# algorithm is slow on them by design, and adv-insert254's output is 250 times its input. cat,
-# the floor of a copy, means nothing there. On adv-cascade sed spends about 60 ms a line and
-# 800 MB on its thousand long patterns, so it gets a cut of its own there.
-WORKLOADS = {
-    "prose-300": Plan("base", 16, None),
-    "prose-3000": Plan("base", 1, 0.125),
-    "prose-0": Plan("base", None, None),
-    "long-300": Plan("base", 16, None),
-    "ascii-300": Plan("base", 16, None),
-    "fullwidth-62": Plan("dense", 16, None),
-    "halfkana": Plan("dense", 16, None),
-    "adv-collide": Plan("adversarial", None, 0.125, cap=0.5, cat=False),
-    "adv-insert254": Plan("adversarial", None, 0.0625, cap=0.25, cat=False),
-    "adv-cascade": Plan("adversarial", None, 0.125, cap=1, cat=False,
-                        peer_cuts={"sed": (1 / 32, 1 / 128)}),
-    "adv-rotate": Plan("adversarial", None, 0.25, cap=1, cat=False),
-    "adv-repeat": Plan("adversarial", None, 0.5, cap=2, cat=False),
-    "adv-flood": Plan("adversarial", None, 0.125, cap=0.5, cat=False),
-    # Dictionaries of many pairs on 8 MiB of prose (bench/dictionary.py). Only okikae and the
-    # plain algorithm run: the plain one reads all of reference.r again for every line, so it
-    # gets a few hundred lines; sed, perl and python would spend minutes compiling the list.
-    "dictionary-100k": Plan("dictionary", 1 / 16, 1 / 64, cap=8, only=("okikae", "plain")),
-    "dictionary-300k": Plan("dictionary", 1 / 32, 1 / 128, cap=8, only=("okikae", "plain")),
-    "dictionary-1m": Plan("dictionary", 1 / 64, 1 / 256, cap=8, only=("okikae", "plain")),
-    "dictionary-5m": Plan("dictionary", 1 / 256, 1 / 1024, cap=8, only=("okikae", "plain")),
-}
-SETS = ("base", "dense", "adversarial", "dictionary")
-assert set(WORKLOADS) == set(gen_workload.WORKLOADS)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -167,14 +111,13 @@ def write_peer_scripts(pairs, folder):
 # Workloads and cuts
 
 def prepare_workload(work_dir, name, size_mib, seed):
-    kind, pair_list = gen_workload.WORKLOADS[name]
     cap = WORKLOADS[name].cap
     size_mib = size_mib if cap is None else min(size_mib, cap)
     folder = os.path.join(work_dir, f"{name}-{size_mib:g}MiB-seed{seed}")
     stamp = os.path.join(folder, "workload.json")
-    params = {"text": kind, "pairs": pair_list, "size_mib": size_mib, "seed": seed,
+    params = {"workload": name, "size_mib": size_mib, "seed": seed,
               "generator": [file_digest(os.path.join(HERE, f"{module}.py"))
-                            for module in ("gen_workload", "dense_lists", "adversarial",
+                            for module in ("workloads", "gen_workload", "dense_lists", "adversarial",
                                            "dictionary")]}
     if os.path.exists(stamp):
         with open(stamp) as f:
@@ -182,7 +125,7 @@ def prepare_workload(work_dir, name, size_mib, seed):
                 return folder
     shutil.rmtree(folder, ignore_errors=True)
     print(f"generating {name} ({size_mib:g} MiB)", file=sys.stderr)
-    gen_workload.write_workload(folder, kind, pair_list, size_mib, seed, quiet=True)
+    workloads.write_workload(folder, WORKLOADS[name].build, size_mib, seed)
     with open(os.path.join(folder, "reference.r"), "rb") as f:
         write_peer_scripts(read_pairs(f.read()), folder)
     with open(stamp, "w") as f:
@@ -521,7 +464,7 @@ def default_program(*candidates):
     return candidates[0]
 
 
-def main(argv=None):
+def argument_parser():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--size", type=float, help="input MiB (default 64; 1 with --quick)")
     parser.add_argument("--reps", type=int, help="runs per program (default 3; 1 with --quick)")
@@ -542,6 +485,12 @@ def main(argv=None):
                         help="one run each; report only whether the outputs agree, no times")
     parser.add_argument("--work-dir", default=os.path.join(ROOT, "build-bench", "workloads"))
     parser.add_argument("--markdown", help="also write the table to this file")
+    return parser
+
+
+def parse_args(argv):
+    """The options, defaults filled in and lists split; stops with a message on a bad one."""
+    parser = argument_parser()
     args = parser.parse_args(argv)
     if args.size is None:
         args.size = 1 if args.quick else 64
@@ -570,10 +519,11 @@ def main(argv=None):
             parser.error(f"{path} is not an executable (build with -DOKIKAE_BENCH=ON)")
     if args.reps < 1:
         parser.error("--reps must be at least 1")
+    return args
 
-    os.makedirs(args.work_dir, exist_ok=True)
-    folders = {w: prepare_workload(args.work_dir, w, args.size, args.seed) for w in args.workloads}
-    jobs = build_jobs(args, folders)
+
+def run_rounds(jobs, args):
+    """Every repetition runs every program once per workload, round robin."""
     for rep in range(args.reps):
         print(f"repetition {rep + 1} of {args.reps}", file=sys.stderr)
         for name in args.workloads:
@@ -588,10 +538,11 @@ def main(argv=None):
             for job in group:
                 if job.error is None:
                     run_once(job, args.tool, args.plain)
-    ok = check_outputs(jobs, folders)
-    for folder in folders.values():
-        shutil.rmtree(os.path.join(folder, "run"), ignore_errors=True)
 
+
+def write_report(jobs, args):
+    """Prints the header and the table (times and targets, or the output verdicts alone), and
+    writes them to --markdown when given."""
     kind = "outputs check" if args.outputs_only else "smoke run" if args.quick else "run"
     header = (f"okikae benchmark {kind}, {datetime.date.today()}: {args.size:g} MiB inputs "
               f"(adversarial ones capped; seed {args.seed}), median of {args.reps} round-robin "
@@ -607,6 +558,18 @@ def main(argv=None):
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(header + "\n\n" + table + "\n")
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    os.makedirs(args.work_dir, exist_ok=True)
+    folders = {w: prepare_workload(args.work_dir, w, args.size, args.seed) for w in args.workloads}
+    jobs = build_jobs(args, folders)
+    run_rounds(jobs, args)
+    ok = check_outputs(jobs, folders)
+    for folder in folders.values():
+        shutil.rmtree(os.path.join(folder, "run"), ignore_errors=True)
+    write_report(jobs, args)
     if not ok:
         print("\nSome outputs differ from okikae's where they must not.", file=sys.stderr)
         return 1

@@ -79,3 +79,8 @@ def build(name, size, seed):
     searches = occurring + [compound(rng) for _ in range(count - len(occurring))]
     rng.shuffle(searches)
     return [text], [(s, reading(rng, s)) for s in searches]
+
+
+def builder(name):
+    """The `build(size, seed)` of the named dictionary workload."""
+    return lambda size, seed: build(name, size, seed)

@@ -1,8 +1,8 @@
-#!/usr/bin/env python3
-"""Writes a benchmark workload for okikae: an input text and a reference.r.
+"""The generated texts and pair lists of the benchmark workloads (workloads.py declares them),
+and the building blocks the adversarial ones use (adversarial.py).
 
 Everything is drawn from one seeded generator, so the same arguments always give the same
-bytes. Texts:
+bytes. Texts (`generate_text`):
 
   prose  Shift_JIS Japanese-like prose (hiragana, katakana, kanji, full-width and ASCII
          punctuation, ASCII words and numbers); lines mostly 20-200 bytes, all of them short
@@ -13,32 +13,20 @@ bytes. Texts:
          units, its Latin letters and digits typed full-width.
   halfkana   prose whose katakana (and ー・) were typed half-width.
 
-Every line ends with CR LF. Pair lists (--pairs): 0 (an empty reference.r), 300 (search texts
-taken from the words and phrases the text is made of, so nearly all occur) or 3000 (300 of
-those, shuffled among 2700 terms of the same kind built so that they never occur), or any
-other count with the same one-in-ten mix as 3000. Replacement texts are words of the same
-kind, some shorter and some longer than their search texts. Or a named list: fullwidth-62 or
-halfkana, the dense normalisation lists of dense_lists.py. No text holds CR, LF, Ctrl-Z or a
-zero byte, and none is longer than 254 bytes.
-
-Named workloads (--workload, see WORKLOADS) fix the text and the pairs: the five base ones
-(prose-300 …), the dense lists on their texts, and the adversarial set of adversarial.py, each
-with a text of its own.
-
-Usage: gen_workload.py OUT_DIR [--workload NAME | --text KIND --pairs N|LIST] [--size MiB]
-                       [--seed S]
-Writes OUT_DIR/input.txt and OUT_DIR/reference.r.
+Every line ends with CR LF. Pair lists (`generate_pairs`) of a count: 0 (an empty
+reference.r), 300 (search texts taken from the words and phrases the text is made of, so
+nearly all occur) or 3000 (300 of those, shuffled among 2700 terms of the same kind built so
+that they never occur), or any other count with the same one-in-ten mix as 3000. Replacement
+texts are words of the same kind, some shorter and some longer than their search texts. No
+text holds CR, LF, Ctrl-Z or a zero byte, and none is longer than 254 bytes.
 """
 
-import argparse
 import bisect
-import os
 import random
-import sys
 
 import dense_lists
 
-MIB = 1 << 20
+KINDS = ("prose", "long", "ascii", "fullwidth", "halfkana")
 CRLF = b"\r\n"
 
 # ---------------------------------------------------------------------------------------------
@@ -380,85 +368,3 @@ def generate_pairs(kind, seed, count):
             r = s + s[:2]
         pairs.append((s[:254], r[:254]))
     return pairs
-
-
-NAMED_LISTS = {
-    "fullwidth-62": dense_lists.fullwidth_pairs,
-    "halfkana": dense_lists.halfkana_pairs,
-}
-TEXT_KINDS = ("prose", "long", "ascii", "fullwidth", "halfkana")
-
-# name: (text kind, pair list: a count or the name of a list). An adversarial workload names
-# itself twice: its text and its pairs are made together (adversarial.py).
-WORKLOADS = {
-    "prose-300": ("prose", 300),
-    "prose-3000": ("prose", 3000),
-    "prose-0": ("prose", 0),
-    "long-300": ("long", 300),
-    "ascii-300": ("ascii", 300),
-    "fullwidth-62": ("fullwidth", "fullwidth-62"),
-    "halfkana": ("halfkana", "halfkana"),
-}
-ADVERSARIAL = ("adv-collide", "adv-insert254", "adv-cascade", "adv-rotate", "adv-repeat",
-               "adv-flood")
-WORKLOADS.update({name: (name, name) for name in ADVERSARIAL})
-DICTIONARIES = ("dictionary-100k", "dictionary-300k", "dictionary-1m", "dictionary-5m")
-WORKLOADS.update({name: (name, name) for name in DICTIONARIES})
-
-
-def workload_parts(kind, pairs, size, seed):
-    """(chunks of the input text of about `size` bytes, [(search, replacement)])."""
-    if kind in ADVERSARIAL:
-        import adversarial  # it builds on this module's texts
-        return adversarial.build(kind, size, seed)
-    if kind in DICTIONARIES:
-        import dictionary  # it builds on this module's texts
-        return dictionary.build(kind, size, seed)
-    if isinstance(pairs, str):
-        return generate_text(kind, size, seed), NAMED_LISTS[pairs]()
-    return generate_text(kind, size, seed), generate_pairs(kind, seed, pairs)
-
-
-def write_workload(out_dir, kind, pairs, size_mib, seed, quiet=False):
-    """Writes OUT_DIR/input.txt and OUT_DIR/reference.r; returns the input's size."""
-    os.makedirs(out_dir, exist_ok=True)
-    size = int(size_mib * MIB)
-    chunks, pair_list = workload_parts(kind, pairs, size, seed)
-    tmp = os.path.join(out_dir, "input.txt.tmp")
-    total = 0
-    with open(tmp, "wb") as f:
-        for chunk in chunks:
-            f.write(chunk)
-            total += len(chunk)
-    os.replace(tmp, os.path.join(out_dir, "input.txt"))
-    for s, r in pair_list:
-        assert s and len(s) <= 254 and len(r) <= 254, (s, r)
-        assert not any(b in s + r for b in b"\r\n\x1a\x00"), (s, r)
-    with open(os.path.join(out_dir, "reference.r"), "wb") as f:
-        f.write(b"".join(s + CRLF + r + CRLF for s, r in pair_list))
-    if not quiet:
-        print(f"{out_dir}: {kind} text, {total} bytes, {len(pair_list)} pairs", file=sys.stderr)
-    return total
-
-
-def pair_count_or_list(value):
-    return value if value in NAMED_LISTS else int(value)
-
-
-def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("out_dir")
-    parser.add_argument("--workload", choices=tuple(WORKLOADS),
-                        help="a named workload: its text and pairs (overrides --text, --pairs)")
-    parser.add_argument("--text", choices=TEXT_KINDS, default="prose")
-    parser.add_argument("--pairs", type=pair_count_or_list, default=300,
-                        help="a count, or one of: " + ", ".join(NAMED_LISTS))
-    parser.add_argument("--size", type=float, default=64, help="input size in MiB (default 64)")
-    parser.add_argument("--seed", type=int, default=1)
-    args = parser.parse_args(argv)
-    kind, pairs = WORKLOADS[args.workload] if args.workload else (args.text, args.pairs)
-    write_workload(args.out_dir, kind, pairs, args.size, args.seed)
-
-
-if __name__ == "__main__":
-    main()

@@ -9,7 +9,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import adversarial  # noqa: E402
 import dense_lists  # noqa: E402
-import gen_workload  # noqa: E402
+import workloads  # noqa: E402
 
 SIZE = 1 << 16
 CRLF = b"\r\n"
@@ -17,8 +17,7 @@ CRLF = b"\r\n"
 
 def built(name, seed=1, size=SIZE):
     """(input bytes, pairs) of a named workload."""
-    kind, pairs = gen_workload.WORKLOADS[name]
-    chunks, pair_list = gen_workload.workload_parts(kind, pairs, size, seed)
+    chunks, pair_list = workloads.WORKLOADS[name].build(size, seed)
     return b"".join(chunks), pair_list
 
 
@@ -38,13 +37,13 @@ def slots_used(keys):
 
 class EveryWorkload(unittest.TestCase):
     def test_seeded_and_deterministic(self):
-        for name in ("fullwidth-62", "halfkana") + gen_workload.ADVERSARIAL:
+        for name in workloads.in_set("dense") + workloads.in_set("adversarial"):
             with self.subTest(name):
                 self.assertEqual(built(name), built(name))
                 self.assertNotEqual(built(name)[0], built(name, seed=2)[0])
 
     def test_lines_are_single_pieces_and_texts_are_clean(self):
-        for name in ("fullwidth-62", "halfkana") + gen_workload.ADVERSARIAL:
+        for name in workloads.in_set("dense") + workloads.in_set("adversarial"):
             with self.subTest(name):
                 text, pairs = built(name)
                 self.assertLessEqual(max(len(line) for line in lines(text)), 1022)

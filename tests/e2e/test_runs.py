@@ -1,58 +1,19 @@
-#!/usr/bin/env python3
-"""End-to-end tests of okikae.
+"""The end-to-end cases: okikae run as a process in a fresh folder per case, its standard
+output, output.txt and exit status checked byte for byte (folder_run.py runs a case).
 
-Every case runs the executable in a fresh temporary working directory that holds
-the case's files, feeds it the case's standard input (a pipe, a closed descriptor
-or a terminal) and checks the exact bytes on standard output, the exact bytes of
-output.txt (or that it is absent or untouched) and the exit status.
+    pytest tests/e2e/test_runs.py [-k WORDS] [--tool PATH] [--launcher "CMD ARGS"]
 
-    python3 run_e2e.py --tool PATH [--launcher "CMD ARGS"] [-k SUBSTRING]
-
-A non-empty launcher is split like a shell command line and put in front of the
-tool (an emulator, for instance). Cases that need POSIX things of the host
-(symbolic links, /dev/full, /proc, permission bits, pseudo-terminals) are skipped
-then, with the reason printed. The exit status is 1 when any case fails.
+Cases that need POSIX things of the host (symbolic links, /dev/full, /proc, permission bits,
+pseudo-terminals) are skipped where the host or a launcher cannot give them, with the reason.
 """
 
-import argparse
-import os
-import queue
-import shlex
-import shutil
-import stat
-import subprocess
-import sys
-import tempfile
-import threading
-import time
-from dataclasses import dataclass
+import pytest
 
-# --------------------------------------------------------------------------
-# The tool's messages, as Shift_JIS bytes. "%s" stands for the file name; every
-# newline byte goes out as CR LF on standard output like in every file.
-# --------------------------------------------------------------------------
-
-PROMPT_FORMAT = bytes.fromhex(  # ファイル名を入れてください\n
-    "83 74 83 40 83 43 83 8B 96 BC 82 F0 93 FC 82 EA 82 C4 82 AD 82 BE 82 B3 82 A2 0A")
-NOT_FOUND_FORMAT = bytes.fromhex(  # ファイル[%s]が見つかりません\n
-    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 AA 8C A9 82 C2 82 A9 82 E8 82 DC 82 B9 82 F1 0A")
-TOO_LONG_FORMAT = bytes.fromhex(  # 置換後の行が長すぎます\n
-    "92 75 8A B7 8C E3 82 CC 8D 73 82 AA 92 B7 82 B7 82 AC 82 DC 82 B7 0A")
-SAME_FILE_FORMAT = bytes.fromhex(  # ファイル[%s]は出力先と同じファイルです\n
-    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 CD 8F 6F 97 CD 90 E6 82 C6 93 AF 82 B6"
-    " 83 74 83 40 83 43 83 8B 82 C5 82 B7 0A")
-CANNOT_WRITE_FORMAT = bytes.fromhex(  # ファイル[%s]に書き込めません\n
-    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 C9 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 0A")
-CANNOT_READ_FORMAT = bytes.fromhex(  # ファイル[%s]が読み込めません\n
-    "83 74 83 40 83 43 83 8B 5B 25 73 5D 82 AA 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 0A")
-
-
-def message(fmt, name=b""):
-    """The bytes the tool writes for a message format and a file name."""
-    return fmt.replace(b"\n", b"\r\n").replace(b"%s", name)
-
-
-PROMPT = message(PROMPT_FORMAT)
+from folder_run import (ABSENT, ANY, CLOSED, DEV_FULL, READER_GONE, UNCHANGED, Case, Dir,
+                        HardLink, Interactive, ReadOnly, Symlink, Terminal, run_case,
+                        shown_stdin, why_not_here)
+from messages import (CANNOT_READ_FORMAT, CANNOT_WRITE_FORMAT, NOT_FOUND_FORMAT, PROMPT,
+                      SAME_FILE_FORMAT, TOO_LONG_FORMAT, message)
 
 
 def not_found(name):
@@ -74,338 +35,6 @@ def cannot_read(name):
 TOO_LONG = PROMPT + message(TOO_LONG_FORMAT)
 
 MIB_64 = 64 * 1024 * 1024
-
-# --------------------------------------------------------------------------
-# Fixtures: what a case puts into its working directory.
-# --------------------------------------------------------------------------
-
-
-class Dir:
-    """A directory."""
-
-
-@dataclass
-class Symlink:
-    target: str
-
-
-@dataclass
-class HardLink:
-    target: str  # a path in the working directory, created before the link
-
-
-@dataclass
-class ReadOnly:
-    content: bytes
-
-
-class Mark:
-    def __init__(self, name):
-        self.name = name
-
-    def __repr__(self):
-        return self.name
-
-
-# Expected state of output.txt besides exact bytes.
-ABSENT = Mark("ABSENT")  # no output.txt after the run
-UNCHANGED = Mark("UNCHANGED")  # output.txt as set up (content, inode, link or directory)
-ANY = Mark("ANY")  # not checked
-
-# Standard input that is not a pipe of bytes; CLOSED is also a standard output.
-CLOSED = Mark("CLOSED")  # the descriptor closed in the tool's process
-
-# Standard output that no one reads, besides CLOSED: nothing on it is checked.
-READER_GONE = Mark("READER_GONE")  # a pipe whose reading end was closed before the start
-DEV_FULL = Mark("DEV_FULL")  # /dev/full: every write fails
-
-
-@dataclass
-class Interactive:
-    """Drive the tool through pipes: wait for the prompt, only then answer."""
-    answer: bytes
-
-
-@dataclass
-class Terminal:
-    """Standard input a terminal: what is typed arrives line by line through a
-    pseudo-terminal whose signal keys are off, so that a Ctrl-Z is a byte like any
-    other. Standard output stays a pipe."""
-    typed: bytes
-
-
-@dataclass
-class Case:
-    name: str
-    files: dict
-    stdin: object
-    stdout: object  # bytes, or CLOSED, READER_GONE or DEV_FULL
-    output: object  # bytes, ABSENT, UNCHANGED or ANY
-    status: int
-    intact: tuple = ()  # further paths that must be exactly as set up
-    needs: tuple = ()  # host features, see _skip_reason
-    timeout: float = None  # seconds; None takes the runner's default
-    lock_workdir: bool = False  # working directory made read-only after set-up
-
-
-# --------------------------------------------------------------------------
-# Host features some cases need.
-# --------------------------------------------------------------------------
-
-
-def _can_open_pty():
-    try:
-        for fd in os.openpty():
-            os.close(fd)
-        return True
-    except (AttributeError, OSError):
-        return False
-
-
-def _skip_reason(need, launcher):
-    """Why a case that needs "posix" (byte file names, long paths, links, a closed
-    descriptor), "devfull", "procmem", "nonroot" or "pty" cannot run here, or None."""
-    if launcher and need == "pty":
-        return "needs the host's terminal on the tool's own standard input; a launcher is in use"
-    if launcher:
-        return "needs the host's POSIX file system semantics; a launcher is in use"
-    if os.name != "posix":
-        return "needs a POSIX host"
-    if need == "pty" and not _can_open_pty():
-        return "no pseudo-terminals on this host"
-    if need == "devfull" and not os.path.exists("/dev/full"):
-        return "no /dev/full on this host"
-    if need == "procmem" and not os.path.exists("/proc/self/mem"):
-        return "no /proc/self/mem on this host"
-    if need == "nonroot" and os.geteuid() == 0:
-        return "running as root: permission bits do not stop root from writing"
-    return None
-
-
-# --------------------------------------------------------------------------
-# Running one case.
-# --------------------------------------------------------------------------
-
-
-def _set_up(workdir, files):
-    for rel, entry in files.items():  # names are str, or bytes for names that are no text
-        path = os.path.join(os.fsencode(workdir), os.fsencode(rel))
-        parent = os.path.dirname(path)
-        if parent and not os.path.isdir(parent):
-            os.makedirs(parent)
-        if isinstance(entry, (bytes, bytearray)):
-            with open(path, "wb") as f:
-                f.write(entry)
-        elif entry is Dir:
-            os.mkdir(path)
-        elif isinstance(entry, Symlink):
-            os.symlink(entry.target, path)
-        elif isinstance(entry, HardLink):
-            os.link(os.path.join(os.fsencode(workdir), os.fsencode(entry.target)), path)
-        elif isinstance(entry, ReadOnly):
-            with open(path, "wb") as f:
-                f.write(entry.content)
-            os.chmod(path, 0o444)
-        else:
-            raise TypeError(f"unknown fixture for {rel}: {entry!r}")
-
-
-def _snapshot(path):
-    """What a path is: so a test can tell that the tool left it alone."""
-    try:
-        st = os.lstat(path)
-    except FileNotFoundError:
-        return ("absent",)
-    if stat.S_ISLNK(st.st_mode):
-        return ("symlink", os.readlink(path))
-    if stat.S_ISDIR(st.st_mode):
-        return ("dir", tuple(sorted(os.listdir(path))))
-    with open(path, "rb") as f:
-        return ("file", st.st_ino, f.read())
-
-
-def _read_all(stream, chunks):
-    while True:
-        data = os.read(stream.fileno(), 65536)
-        chunks.put(data)
-        if not data:
-            return
-
-
-def _run_interactive(argv, cwd, answer, timeout):
-    """The prompt must arrive while the tool still waits for the name."""
-    proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    chunks = queue.Queue()
-    reader = threading.Thread(target=_read_all, args=(proc.stdout, chunks), daemon=True)
-    reader.start()
-    got = b""
-    problems = []
-    deadline = time.monotonic() + timeout
-    try:
-        while len(got) < len(PROMPT):
-            data = chunks.get(timeout=max(0.0, deadline - time.monotonic()))
-            if not data:
-                break
-            got += data
-    except queue.Empty:
-        pass
-    if not got.startswith(PROMPT):
-        problems.append(f"before the name was written, standard output held {_show(got)}, "
-                        "not the prompt: it is not flushed before the name is read")
-    try:
-        proc.stdin.write(answer)
-        proc.stdin.close()
-    except BrokenPipeError:
-        pass
-    try:
-        proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-        problems.append(f"did not end within {timeout:g} s after the name was written")
-    reader.join(timeout=5)
-    while True:
-        try:
-            data = chunks.get_nowait()
-        except queue.Empty:
-            break
-        got += data
-    proc.stdout.close()
-    return got, proc.returncode, problems
-
-
-def _run_terminal(argv, cwd, typed, timeout):
-    """Standard input a pseudo-terminal in line mode with signals and echo off."""
-    import termios
-    controller, terminal = os.openpty()
-    try:
-        attributes = termios.tcgetattr(terminal)
-        attributes[3] &= ~(termios.ISIG | termios.ECHO)  # local modes
-        termios.tcsetattr(terminal, termios.TCSANOW, attributes)
-        proc = subprocess.Popen(argv, cwd=cwd, stdin=terminal, stdout=subprocess.PIPE)
-        os.close(terminal)
-        terminal = None
-        os.write(controller, typed)
-        problems = []
-        try:
-            out, _ = proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            out, _ = proc.communicate()
-            problems.append(f"did not end within {timeout:g} s (killed)")
-        return out, proc.returncode, problems
-    finally:
-        os.close(controller)
-        if terminal is not None:
-            os.close(terminal)
-
-
-def _run(argv, cwd, stdin, stdout, timeout):
-    """Runs the tool; its standard output is returned when `stdout` is bytes to expect,
-    else it goes where the mark says and b"" is returned."""
-    problems = []
-    closed = []  # descriptors to close in the tool's process
-    kwargs = dict(cwd=cwd, stdout=subprocess.PIPE)
-    if stdin is CLOSED:
-        kwargs.update(stdin=subprocess.DEVNULL)
-        closed.append(0)
-        data = None
-    else:
-        kwargs.update(stdin=subprocess.PIPE)
-        data = stdin
-    unread = None  # a write end held here, or a file, to close after the start
-    if stdout is CLOSED:
-        kwargs.update(stdout=subprocess.DEVNULL)
-        closed.append(1)
-    elif stdout is DEV_FULL:
-        unread = open("/dev/full", "wb")
-        kwargs.update(stdout=unread)
-    elif stdout is READER_GONE:
-        reading_end, writing_end = os.pipe()
-        os.close(reading_end)
-        unread = os.fdopen(writing_end, "wb")
-        kwargs.update(stdout=unread)
-    if closed:
-        kwargs.update(preexec_fn=lambda: [os.close(fd) for fd in closed])
-    try:
-        proc = subprocess.Popen(argv, **kwargs)
-    finally:
-        if unread:
-            unread.close()
-    try:
-        out, _ = proc.communicate(data, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        out, _ = proc.communicate()
-        problems.append(f"did not end within {timeout:g} s (killed)")
-    return out or b"", proc.returncode, problems
-
-
-def _show(data, limit=120):
-    if len(data) <= limit:
-        return repr(bytes(data))
-    return f"{bytes(data[:limit])!r}... ({len(data)} bytes)"
-
-
-def _compare(what, expected, got):
-    if expected == got:
-        return None
-    at = next((i for i, (a, b) in enumerate(zip(expected, got)) if a != b),
-              min(len(expected), len(got)))
-    lo = max(0, at - 20)
-    return (f"{what}: expected {len(expected)} bytes, got {len(got)}; first difference at "
-            f"byte {at}: expected ...{_show(expected[lo:at + 40], 80)}, "
-            f"got ...{_show(got[lo:at + 40], 80)}")
-
-
-def run_case(case, argv, timeout):
-    """Returns a list of problems; empty when the case passed."""
-    workdir = tempfile.mkdtemp(prefix="okikae-e2e-")
-    try:
-        _set_up(workdir, case.files)
-        if case.lock_workdir:
-            os.chmod(workdir, 0o555)
-        out_path = os.path.join(workdir, "output.txt")
-        before = {p: _snapshot(os.path.join(workdir, p)) for p in case.intact}
-        output_before = _snapshot(out_path)
-        limit = case.timeout or timeout
-        if isinstance(case.stdin, Interactive):
-            out, status, problems = _run_interactive(argv, workdir, case.stdin.answer, limit)
-        elif isinstance(case.stdin, Terminal):
-            out, status, problems = _run_terminal(argv, workdir, case.stdin.typed, limit)
-        else:
-            out, status, problems = _run(argv, workdir, case.stdin, case.stdout, limit)
-
-        if isinstance(case.stdout, (bytes, bytearray)):
-            diff = _compare("standard output", case.stdout, out)
-            if diff:
-                problems.append(diff)
-        if status != case.status:
-            problems.append(f"exit status: expected {case.status}, got {status}")
-        output_after = _snapshot(out_path)
-        if case.output is ABSENT:
-            if output_after != ("absent",):
-                problems.append(f"output.txt: expected none, found {output_after[0]}")
-        elif case.output is UNCHANGED:
-            if output_after != output_before:
-                problems.append("output.txt: expected untouched, but it changed: "
-                                f"{_show(repr(output_before).encode())} -> "
-                                f"{_show(repr(output_after).encode())}")
-        elif case.output is not ANY:
-            if output_after[0] != "file":
-                problems.append(f"output.txt: expected a file, found {output_after[0]}")
-            else:
-                diff = _compare("output.txt", case.output, output_after[2])
-                if diff:
-                    problems.append(diff)
-        for rel, snap in before.items():
-            if _snapshot(os.path.join(workdir, rel)) != snap:
-                problems.append(f"{rel}: expected untouched, but it changed")
-        return problems
-    finally:
-        os.chmod(workdir, 0o755)  # undo lock_workdir, so that it can be removed
-        shutil.rmtree(workdir, ignore_errors=True)
-
 
 # --------------------------------------------------------------------------
 # The cases.
@@ -466,8 +95,16 @@ GROW_TO_64MIB = pairs(b"a", b"a" * 128, b"a", b"a" * 128, b"a", b"a" * 128, b"a"
 # 3 * 2**24 + 260 * 64516 + 12 * 254 + 7 = 64 MiB - 1 bytes.
 GROW_NEAR_64MIB = GROW_TO_64MIB + pairs(b"b", b"b" * 254, b"b", b"b" * 254, b"c", b"c" * 254)
 JUST_UNDER_64MIB = b"aaa" + b"b" * 260 + b"c" * 12 + b"d" * 7
-JUST_UNDER_64MIB_OUT = b"a" * (3 << 24) + b"b" * (260 * 64516) + b"c" * (12 * 254) + b"d" * 7
-assert len(JUST_UNDER_64MIB_OUT) == MIB_64 - 1
+
+
+def just_under_64mib_out():
+    """What JUST_UNDER_64MIB becomes: built only when a case runs, like every expected output
+    of 64 MiB, so that listing the cases stays cheap."""
+    out = b"a" * (3 << 24) + b"b" * (260 * 64516) + b"c" * (12 * 254) + b"d" * 7
+    assert len(out) == MIB_64 - 1
+    return out
+
+
 RUNAWAY = pairs(*[b"a", b"a" * 254] * 5)
 SJIS_NAME = b"\x83\x74\x83\x40\x83\x43\x83\x8b.txt"  # ファイル.txt
 LONG_NAME = b"d" * 200 + b"/" + b"f" * 200
@@ -491,7 +128,7 @@ CASES = [
             b"ab\nba\nxx\n", pairs(b"a", b"X", b"b"), b"Xb\r\nbX\r\nxx\r\n"),
     rewrite("line ends: LF, CR LF, lone CR, CR CR LF, none at the end",
             b"lf\ncrlf\r\nlone\rcr\r\r\nend", b"", b"lf\r\ncrlf\r\nlone\rcr\r\r\nend"),
-    rewrite("a lone CR is data that a pair can match; CR LF is one line end",
+    rewrite("a lone CR is data that a pair can match, CR LF is one line end",
             b"a\rb\r\nc\r\r\nd\re\n\r", b"\r\r\nX\n", b"aXb\r\ncX\r\ndXe\r\nX"),
     rewrite("last line without newline is rewritten and stays without one",
             b"ab\nab", AB_X, b"X\r\nX"),
@@ -503,7 +140,7 @@ CASES = [
             b"ab\n", b"a\nX\x1aZ\nb\nY\n", b"Xb\r\n"),
     rewrite("empty input: empty output.txt, status 0",
             b"", AB_X, b""),
-    rewrite("bytes 0x80-0xFF pass through; matches may split Shift_JIS characters",
+    rewrite("bytes 0x80-0xFF pass through, matches may split Shift_JIS characters",
             b"\x83AB\n\x95\\\n\xff\xfe\x80\n", pairs(b"AB", b"xy", b"\\", b"/"),
             b"\x83xy\r\n\x95/\r\n\xff\xfe\x80\r\n"),
     rewrite("zero bytes in the input are data: kept, and text behind them rewritten",
@@ -549,7 +186,7 @@ CASES = [
             b"ab\n", b"a\nX", b"Xb\r\n"),
     rewrite("254-byte line stays one text",
             b"a" * 255 + b"\n", pairs(b"a" * 254, b"X"), b"Xa\r\n"),
-    rewrite("255-byte line + LF: 255-byte text, then an empty text; later lines move on",
+    rewrite("255-byte line + LF: 255-byte text, then an empty text, later lines move on",
             b"a" * 255 + b"Xb\n", pairs(b"a" * 255, b"X", b"b", b"Y"), b"bb\r\n"),
     rewrite("300-byte line: 255 bytes, then 45 bytes, as the next text",
             b"c" * 255 + b"R\n", pairs(b"c" * 255 + b"d" * 45, b"R", b"S2", b"R2"),
@@ -560,7 +197,7 @@ CASES = [
             b"qy\n", b"q\n" + b"z" * 255 + b"y", b"z" * 255 + b"y\r\n"),
     rewrite("a zero byte ends the text of its line",
             b"abcd ab\x00cd\n", pairs(b"ab\x00cd", b"X"), b"Xcd X\x00cd\r\n"),
-    rewrite("a zero byte ends only its 255-byte section; the next section is the next text",
+    rewrite("a zero byte ends only its 255-byte section, the next section is the next text",
             b"f" * 10 + b"\n", pairs(b"f" * 10 + b"\x00" + b"g" * 244 + b"h" * 20, b"Z"),
             b"h" * 20 + b"\r\n"),
     rewrite("CR CR LF in reference.r: the text keeps one CR",
@@ -574,19 +211,19 @@ CASES = [
 
     # ---- 2: growth up to 64 MiB -----------------------------------------------
     rewrite("a piece may grow to exactly 64 MiB",
-            b"aaaa", GROW_TO_64MIB, b"a" * MIB_64, timeout=120),
+            b"aaaa", GROW_TO_64MIB, lambda: b"a" * MIB_64, timeout=120),
     Case("one byte over 64 MiB: too-long message, nothing written",
          {"in.txt": b"aaaab", "reference.r": GROW_TO_64MIB}, IN, TOO_LONG, b"", 1, timeout=120),
     # A piece's newline byte counts: 64 MiB of text and a line end are one byte too many.
-    *[Case(f"64 MiB of text and its {label} line end: too long; earlier lines kept",
+    *[Case(f"64 MiB of text and its {label} line end: too long, earlier lines kept",
            {"in.txt": b"kept" + end + b"aaaa" + end, "reference.r": GROW_NEAR_64MIB}, IN,
            TOO_LONG, b"kept\r\n", 1, timeout=120)
       for label, end in (("LF", b"\n"), ("CR LF", b"\r\n"))],
     *[Case(f"64 MiB - 1 of text and its {label} line end: written",
            {"in.txt": b"kept" + end + JUST_UNDER_64MIB + end, "reference.r": GROW_NEAR_64MIB},
-           IN, PROMPT, b"kept\r\n" + JUST_UNDER_64MIB_OUT + b"\r\n", 0, timeout=120)
+           IN, PROMPT, lambda: b"kept\r\n" + just_under_64mib_out() + b"\r\n", 0, timeout=120)
       for label, end in (("LF", b"\n"), ("CR LF", b"\r\n"))],
-    Case("runaway growth (five a -> 254 a pairs) ends fast; earlier pieces kept",
+    Case("runaway growth (five a -> 254 a pairs) ends fast, earlier pieces kept",
          {"in.txt": b"x1\na\nx2\n", "reference.r": RUNAWAY}, IN, TOO_LONG, b"x1\r\n", 1,
          timeout=60),
     Case("runaway growth in a line's second piece: its first piece is kept",
@@ -594,16 +231,17 @@ CASES = [
          b"x" * 1023, 1, timeout=60),
 
     # ---- the file name and standard input ---------------------------------------
-    *[Case(f"name token read: stdin {stdin!r}",
+    *[Case(f"name token read: {label}",
            {"in.txt": b"ab\n", "other.txt": b"zz\n", "reference.r": AB_X},
            stdin, PROMPT, b"X\r\n", 0)
-      for stdin in (b"  \t\n\n\r\n  in.txt\n",
-                    b"in.txt other.txt\n",
-                    b"in.txt\tother.txt\n",
-                    b"\x0b\x0cin.txt\x0bother.txt",
-                    b"\rin.txt\rother.txt\n",
-                    b"in.txt",
-                    b"in.txt\x1a.bak\n")],
+      for label, stdin in (("blanks and empty lines before it", b"  \t\n\n\r\n  in.txt\n"),
+                           ("a blank ends it", b"in.txt other.txt\n"),
+                           ("a tab ends it", b"in.txt\tother.txt\n"),
+                           ("vertical tab and form feed around it",
+                            b"\x0b\x0cin.txt\x0bother.txt"),
+                           ("lone CRs around it", b"\rin.txt\rother.txt\n"),
+                           ("no line end after it", b"in.txt"),
+                           ("a Ctrl-Z ends it", b"in.txt\x1a.bak\n"))],
     Case("Shift_JIS bytes in the name are part of it",
          {SJIS_NAME: b"ab\n", "reference.r": AB_X},
          SJIS_NAME + b"\n", PROMPT, b"X\r\n", 0, needs=("posix",)),
@@ -721,53 +359,21 @@ CASES = [
 ]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tool", required=True, help="the okikae executable")
-    parser.add_argument("--launcher", default="",
-                        help="command put in front of the tool (split like a shell line)")
-    parser.add_argument("--timeout", type=float, default=60.0,
-                        help="seconds a case may take (default 60)")
-    parser.add_argument("-k", dest="filter", default="",
-                        help="run only cases whose name contains this text")
-    args = parser.parse_args()
+# A case's name is its test's id, which CTest lists too: plain printable ASCII without the
+# characters that test lists and selections give a meaning of their own.
+UNSAFE_IN_NAMES = set('[]\\;"#$`{}')
+for case in CASES:
+    assert case.name.isascii() and case.name.isprintable(), case.name
+    assert not UNSAFE_IN_NAMES & set(case.name) and "::" not in case.name, case.name
+assert len({case.name for case in CASES}) == len(CASES), "case names must be unique"
 
-    tool = os.path.abspath(args.tool)
-    argv = shlex.split(args.launcher) + [tool]
-    if not args.launcher and not os.access(tool, os.X_OK):
-        print(f"not an executable: {tool}")
-        return 1
 
-    failed, skipped, passed = [], [], 0
-    for case in CASES:
-        if args.filter not in case.name:
-            continue
-        reason = next((r for r in (_skip_reason(n, args.launcher) for n in case.needs) if r),
-                      None)
+@pytest.mark.parametrize("case", CASES, ids=[case.name for case in CASES])
+def test_run(case, tool, launcher, run_folder, case_timeout):
+    """The tool run on the case's folder and standard input gives exactly what it expects."""
+    for need in case.needs:
+        reason = why_not_here(need, launcher)
         if reason:
-            skipped.append(case.name)
-            print(f"SKIP {case.name}: {reason}")
-            continue
-        problems = run_case(case, argv, args.timeout)
-        if problems:
-            failed.append(case.name)
-            print(f"FAIL {case.name}")
-            stdin = case.stdin
-            if isinstance(stdin, (Interactive, Terminal)):
-                stdin = stdin.answer if isinstance(stdin, Interactive) else stdin.typed
-            print(f"     stdin: {stdin if stdin is CLOSED else _show(stdin)}")
-            for p in problems:
-                print(f"     {p}")
-        else:
-            passed += 1
-            print(f"ok   {case.name}")
-        sys.stdout.flush()
-
-    print(f"\n{passed} passed, {len(failed)} failed, {len(skipped)} skipped")
-    for name in failed:
-        print(f"  failed: {name}")
-    return 1 if failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+            pytest.skip(reason)
+    problems = run_case(case, tool, run_folder, case_timeout)
+    assert not problems, "\n".join([f"stdin: {shown_stdin(case)}"] + problems)

@@ -1,52 +1,62 @@
-#!/usr/bin/env python3
 """okikae under a cap on its address space: memory stays flat however large the input or
 reference.r, runaway growth ends before memory is taken, and memory running out ends the
 run with a message.
 
-    python3 fault_cases.py --tool PATH [--launcher "CMD ARGS"] [--no-memory-limits]
-
 The cap is set in the tool's own process (RLIMIT_AS), so these cases need a POSIX host
 and the tool run directly: with a launcher (an emulator, a checker with memory of its
 own) or with --no-memory-limits (a sanitizer build, which reserves huge shadow memory)
-they are skipped, with the reason printed. The exit status is 1 when any case fails.
+they are skipped, with the reason.
 """
 
-import argparse
 import hashlib
 import os
-import shlex
-import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import threading
 
+import pytest
+
+from messages import OUT_OF_MEMORY_FORMAT, PROMPT, TOO_LONG_FORMAT, message
+
 MIB = 1024 * 1024
-PROMPT = bytes.fromhex("837483408343838B96BC82F093FC82EA82C482AD82BE82B382A20D0A")
-TOO_LONG = bytes.fromhex("92758AB78CE382CC8D7382AA92B782B782AC82DC82B70D0A")
-OUT_OF_MEMORY = bytes.fromhex("83818382838A82AA91AB82E882DC82B982F10D0A")  # メモリが足りません
+TOO_LONG = message(TOO_LONG_FORMAT)
+OUT_OF_MEMORY = message(OUT_OF_MEMORY_FORMAT)
 # What the pairs held from reference.r and their index may take.
 HELD_PAIRS_BUDGET = 64 * MIB
 
 
-def limited_to(address_space):
-    def set_limit():
-        import resource
-        resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
-    return set_limit
+# Starts the tool under the cap from a fresh Python process and writes the tool's peak resident
+# memory to a file. A process started straight from the test would count the test's own memory
+# in its peak: on Linux a child's peak starts from what it shared with its parent at the fork.
+CAPPED_START = """
+import os, resource, sys
+cap, peak_file, argv = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+pid = os.fork()
+if pid == 0:
+    resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+    os.execv(argv[0], argv)
+_, status, usage = os.wait4(pid, 0)
+with open(peak_file, "w") as f:
+    f.write(str(usage.ru_maxrss * 1024))
+sys.exit(os.waitstatus_to_exitcode(status) & 0xFF)
+"""
 
 
 def run(argv, workdir, stdin, address_space, timeout):
     """Standard output, exit status, standard error and peak resident memory in bytes of
     one run under the cap."""
+    peak_file = os.path.join(workdir, "..", os.path.basename(workdir) + "-peak")
+    starter = [sys.executable, "-c", CAPPED_START, str(address_space), peak_file]
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen(argv, cwd=workdir, stdin=subprocess.PIPE, stdout=out,
-                                stderr=err, preexec_fn=limited_to(address_space))
+        proc = subprocess.Popen(starter + argv, cwd=workdir, stdin=subprocess.PIPE, stdout=out,
+                                stderr=err, start_new_session=True)
         timed_out = threading.Event()
 
         def kill():
             timed_out.set()
-            proc.kill()
+            os.killpg(proc.pid, signal.SIGKILL)  # the starter and the tool
 
         timer = threading.Timer(timeout, kill)
         timer.start()
@@ -56,16 +66,17 @@ def run(argv, workdir, stdin, address_space, timeout):
                 proc.stdin.close()
             except BrokenPipeError:
                 pass
-            # The child's own resource use, which subprocess does not give.
-            _, wait_status, usage = os.wait4(proc.pid, 0)
+            proc.wait()
         finally:
             timer.cancel()
-        proc.returncode = os.waitstatus_to_exitcode(wait_status)
         if timed_out.is_set():
             raise subprocess.TimeoutExpired(argv, timeout)
+        with open(peak_file) as f:
+            peak = int(f.read())
+        os.remove(peak_file)
         out.seek(0)
         err.seek(0)
-        return out.read(), proc.returncode, err.read(), usage.ru_maxrss * 1024
+        return out.read(), proc.returncode, err.read(), peak
 
 
 def expect(problems, what, got, wanted):
@@ -73,16 +84,17 @@ def expect(problems, what, got, wanted):
         problems.append(f"{what}: got {got!r:.300}, expected {wanted!r:.300}")
 
 
-def growth_ends_run(argv, workdir, reference, address_space, message):
-    """A piece of a's between two lines, rewritten by `reference` under `address_space`:
-    the run ends with `message` and status 1, the line before it kept, nothing on stderr."""
+def growth_ends_run(argv, workdir, reference, address_space, said):
+    """A piece of a's between two lines, rewritten by `reference` under `address_space`: the
+    run ends with `said` on the console and status 1, the line before it kept, nothing on
+    standard error."""
     with open(os.path.join(workdir, "reference.r"), "wb") as f:
         f.write(reference)
     with open(os.path.join(workdir, "in.txt"), "wb") as f:
         f.write(b"kept\r\n" + b"a" * 1023 + b"\r\nnever\r\n")
     stdout, status, stderr, _ = run(argv, workdir, b"in.txt\n", address_space, timeout=120)
     problems = []
-    expect(problems, "standard output", stdout, PROMPT + message)
+    expect(problems, "standard output", stdout, PROMPT + said)
     expect(problems, "exit status", status, 1)
     with open(os.path.join(workdir, "output.txt"), "rb") as f:
         expect(problems, "output.txt", f.read(), b"kept\r\n")
@@ -223,41 +235,18 @@ CASES = [
 ]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tool", required=True)
-    parser.add_argument("--launcher", default="")
-    parser.add_argument("--no-memory-limits", action="store_true",
-                        help="skip every case (for sanitizer builds)")
-    args = parser.parse_args()
-    argv = shlex.split(args.launcher) + [os.path.abspath(args.tool)]
-
-    skip = None
-    if args.launcher:
-        skip = "a launcher is in use: the cap would fall on it, not on the tool"
-    elif args.no_memory_limits:
-        skip = "the build cannot run under an address-space cap (sanitizers)"
-    elif os.name != "posix":
-        skip = "needs a POSIX host"
-
-    failed = 0
-    for name, case in CASES:
-        if skip:
-            print(f"SKIP {name}: {skip}")
-            continue
-        workdir = tempfile.mkdtemp(prefix="okikae-fault-")
-        try:
-            problems = case(argv, workdir)
-        except subprocess.TimeoutExpired as e:
-            problems = [f"did not end within {e.timeout:g} s"]
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
-        print(f"{'FAIL' if problems else 'ok  '} {name}")
-        for p in problems:
-            print(f"     {p}")
-        failed += bool(problems)
-    return 1 if failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+@pytest.mark.parametrize("check", [check for _, check in CASES],
+                         ids=[name for name, _ in CASES])
+def test_memory_cap(check, tool, launcher, run_folder, pytestconfig):
+    """The tool stays within, or ends cleanly at, the address-space cap the case sets."""
+    if launcher:
+        pytest.skip("a launcher is in use: the cap would fall on it, not on the tool")
+    if pytestconfig.getoption("no_memory_limits"):
+        pytest.skip("the build cannot run under an address-space cap (sanitizers)")
+    if os.name != "posix":
+        pytest.skip("needs a POSIX host")
+    try:
+        problems = check(tool, run_folder)
+    except subprocess.TimeoutExpired as e:
+        problems = [f"did not end within {e.timeout:g} s"]
+    assert not problems, "\n".join(problems)
