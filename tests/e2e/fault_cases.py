@@ -3,12 +3,16 @@
 reference.r, runaway growth ends before memory is taken, and memory running out ends the
 run with a message.
 
-    python3 fault_cases.py --tool PATH [--launcher "CMD ARGS"] [--no-memory-limits]
+    python3 fault_cases.py --tool PATH [--launcher "CMD ARGS" [--qemu-user]]
+                           [--no-memory-limits]
 
 The cap is set in the tool's own process (RLIMIT_AS), so these cases need a POSIX host
 and the tool run directly: with a launcher (an emulator, a checker with memory of its
 own) or with --no-memory-limits (a sanitizer build, which reserves huge shadow memory)
-they are skipped, with the reason printed. The exit status is 1 when any case fails.
+they are skipped, with the reason printed. A launcher that is qemu user mode (--qemu-user)
+is the exception: the cap is its option -R, the size of the guest's whole address space,
+which falls on the tool alone (qemu itself reserves 4 GiB for a 32-bit guest, so a cap on
+its own process stops it before the tool starts). The exit status is 1 when any case fails.
 """
 
 import argparse
@@ -22,6 +26,8 @@ import tempfile
 import threading
 
 MIB = 1024 * 1024
+# In a command line, stands for the cap in bytes (qemu's -R); with none, RLIMIT_AS is set.
+CAP = "{address space}"
 PROMPT = bytes.fromhex("837483408343838B96BC82F093FC82EA82C482AD82BE82B382A20D0A")
 TOO_LONG = bytes.fromhex("92758AB78CE382CC8D7382AA92B782B782AC82DC82B70D0A")
 OUT_OF_MEMORY = bytes.fromhex("83818382838A82AA91AB82E882DC82B982F10D0A")  # メモリが足りません
@@ -39,9 +45,11 @@ def limited_to(address_space):
 def run(argv, workdir, stdin, address_space, timeout):
     """Standard output, exit status, standard error and peak resident memory in bytes of
     one run under the cap."""
+    capped = [str(address_space) if word == CAP else word for word in argv]
+    preexec = None if CAP in argv else limited_to(address_space)
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen(argv, cwd=workdir, stdin=subprocess.PIPE, stdout=out,
-                                stderr=err, preexec_fn=limited_to(address_space))
+        proc = subprocess.Popen(capped, cwd=workdir, stdin=subprocess.PIPE, stdout=out,
+                                stderr=err, preexec_fn=preexec)
         timed_out = threading.Event()
 
         def kill():
@@ -229,11 +237,14 @@ def main():
     parser.add_argument("--launcher", default="")
     parser.add_argument("--no-memory-limits", action="store_true",
                         help="skip every case (for sanitizer builds)")
+    parser.add_argument("--qemu-user", action="store_true",
+                        help="the launcher is qemu user mode: the cap is its option -R")
     args = parser.parse_args()
-    argv = shlex.split(args.launcher) + [os.path.abspath(args.tool)]
+    cap = ["-R", CAP] if args.qemu_user else []
+    argv = shlex.split(args.launcher) + cap + [os.path.abspath(args.tool)]
 
     skip = None
-    if args.launcher:
+    if args.launcher and not args.qemu_user:
         skip = "a launcher is in use: the cap would fall on it, not on the tool"
     elif args.no_memory_limits:
         skip = "the build cannot run under an address-space cap (sanitizers)"

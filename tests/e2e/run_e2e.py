@@ -6,12 +6,13 @@ the case's files, feeds it the case's standard input (a pipe, a closed descripto
 or a terminal) and checks the exact bytes on standard output, the exact bytes of
 output.txt (or that it is absent or untouched) and the exit status.
 
-    python3 run_e2e.py --tool PATH [--launcher "CMD ARGS"] [-k SUBSTRING]
+    python3 run_e2e.py --tool PATH [--launcher "CMD ARGS" [--qemu-user]] [-k SUBSTRING]
 
 A non-empty launcher is split like a shell command line and put in front of the
 tool (an emulator, for instance). Cases that need POSIX things of the host
 (symbolic links, /dev/full, /proc, permission bits, pseudo-terminals) are skipped
-then, with the reason printed. The exit status is 1 when any case fails.
+then, with the reason printed, unless the launcher is qemu user mode (--qemu-user),
+which runs the tool as a process of this host. The exit status is 1 when any case fails.
 """
 
 import argparse
@@ -730,7 +731,11 @@ def main():
                         help="seconds a case may take (default 60)")
     parser.add_argument("-k", dest="filter", default="",
                         help="run only cases whose name contains this text")
+    parser.add_argument("--qemu-user", action="store_true",
+                        help="the launcher is qemu user mode: every case that needs the host runs")
     args = parser.parse_args()
+    # qemu user mode gives the tool this host's files, descriptors and terminal.
+    foreign_launcher = "" if args.qemu_user else args.launcher
 
     tool = os.path.abspath(args.tool)
     argv = shlex.split(args.launcher) + [tool]
@@ -742,7 +747,7 @@ def main():
     for case in CASES:
         if args.filter not in case.name:
             continue
-        reason = next((r for r in (_skip_reason(n, args.launcher) for n in case.needs) if r),
+        reason = next((r for r in (_skip_reason(n, foreign_launcher) for n in case.needs) if r),
                       None)
         if reason:
             skipped.append(case.name)
