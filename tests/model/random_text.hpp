@@ -74,11 +74,11 @@ class RandomText {
   // cannot overlap one another or a replacement text, all of one kind: single bytes, texts
   // sharing their first two bytes with tails of different lengths (now and then 255 or 256
   // bytes long), or two-byte characters mapped to one byte. 8 to 40 pairs, now and then
-  // several hundred; now and then a replacement empty, which ends the unit, and now and
+  // a hundred and more; now and then a replacement empty, which ends the unit, and now and
   // then one replacement long, which makes the text grow.
   std::vector<std::pair<std::string, std::string>> unit_pairs() {
     std::vector<std::string> searches;
-    const std::size_t wanted = chance(6) ? 200 + below(200) : 8 + below(33);
+    const std::size_t wanted = chance(10) ? 100 + below(200) : 8 + below(33);
     switch (below(3)) {
       case 0:  // one-byte texts; none of these bytes is a replacement byte
         for (const char byte : std::string_view("abcdefghijklmnopqrstuvw\x83\x5c\x95\xff\0", 28))

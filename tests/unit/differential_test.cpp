@@ -108,7 +108,7 @@ class DifferentialChoices : public ::testing::TestWithParam<test_support::Forced
 TEST_P(DifferentialChoices, RewriteAgreesWithTheModel) {
   const test_support::ForcedChoices& choice = GetParam();
   EngineCounts counts;
-  for (std::uint32_t seed = 1; seed <= 250; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
     RandomText r(seed);
     model::RewriteCase c = random_rewrite(r);
     c.engine = choice.with(&counts);

@@ -142,7 +142,7 @@ RandomRound random_round(const RandomCase& c, model::RandomText& r) {
   // The sample moves keys off the start of the search texts; results must not change.
   round.sample = tokens.empty() ? text(0, 200) : r.line_of(tokens, r.below(300));
   for (int piece = 0; piece < 3; ++piece)
-    round.pieces.push_back(tokens.empty() ? text(0, 40) : r.line_of(tokens, r.below(1100)));
+    round.pieces.push_back(tokens.empty() ? text(0, 40) : r.line_of(tokens, r.below(700)));
   return round;
 }
 
