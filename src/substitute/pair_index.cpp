@@ -38,16 +38,20 @@ std::uint32_t load_key(const unsigned char* bytes, std::size_t width_index) {
   }
 }
 
-// The filter slot of a key: keys of 1 and 2 bytes are their own slot; 4-byte keys are
-// hashed down to 16 bits.
-template <std::size_t Width>
-std::uint32_t filter_slot(std::uint32_t key) {
-  if constexpr (Width == 4) return (key * 0x9E3779B1u) >> 16;
-  return key;
+// A 4-byte key hashed down to `bits` bits (1 to 32), its highest bits the most mixed.
+std::uint32_t hash_key(std::uint32_t key, unsigned bits) {
+  return (key * 0x9E3779B1u) >> (32 - bits);
 }
 
-std::uint32_t filter_slot(std::uint32_t key, std::size_t width_index) {
-  return width_index == 2 ? filter_slot<4>(key) : filter_slot<1>(key);
+// Bits of the hash by which a sample's 4-byte keys are counted.
+constexpr unsigned kSampleHashBits = 16;
+
+// The filter bit of a key: keys of 1 and 2 bytes are their own bit; 4-byte keys are hashed
+// to `bits` bits.
+template <std::size_t Width>
+std::uint32_t filter_bit(std::uint32_t key, [[maybe_unused]] unsigned bits) {
+  if constexpr (Width == 4) return hash_key(key, bits);
+  return key;
 }
 
 // How often each 2-byte key, and each slot of 4-byte keys, occurs in a sample; counted
@@ -60,9 +64,9 @@ struct KeyCounts {
       for (std::size_t i = 0; i + 2 <= sample.size(); ++i) ++two[load_key<2>(bytes + i)];
     }
     if (count_four) {
-      four.assign(1 << 16, 0);
+      four.assign(std::size_t{1} << kSampleHashBits, 0);
       for (std::size_t i = 0; i + 4 <= sample.size(); ++i)
-        ++four[filter_slot<4>(load_key<4>(bytes + i))];
+        ++four[hash_key(load_key<4>(bytes + i), kSampleHashBits)];
     }
   }
 
@@ -76,7 +80,7 @@ struct KeyCounts {
     std::uint32_t best_count = UINT32_MAX;
     for (std::size_t offset = 0; offset + width <= size; ++offset) {
       const std::uint32_t key = load_key(search + offset, width_index);
-      const std::uint32_t count = width == 2 ? two[key] : four[filter_slot<4>(key)];
+      const std::uint32_t count = width == 2 ? two[key] : four[hash_key(key, kSampleHashBits)];
       if (count < best_count) {
         best = offset;
         best_count = count;
@@ -86,11 +90,13 @@ struct KeyCounts {
   }
 
   std::vector<std::uint32_t> two;   // by 2-byte key
-  std::vector<std::uint32_t> four;  // by filter slot of 4-byte keys
+  std::vector<std::uint32_t> four;  // by hash of 4-byte keys
 };
 
-// Every pair filed under its key, in table order: by width, filter slot, key, pair.
-std::vector<PairIndex::Filed> file_pairs(std::span<const Pair> pairs, std::string_view sample) {
+// Every pair filed under its key, in table order: by width, slot, key, pair; the slot of a
+// 4-byte key is taken from a hash of `*wide_bits` bits, set here from how many there are.
+std::vector<PairIndex::Filed> file_pairs(std::span<const Pair> pairs, std::string_view sample,
+                                         unsigned* wide_bits) {
   bool choice_of_two = false, choice_of_four = false;
   for (const Pair& pair : pairs) {
     choice_of_two = choice_of_two || pair.search.size() == 3;
@@ -99,15 +105,20 @@ std::vector<PairIndex::Filed> file_pairs(std::span<const Pair> pairs, std::strin
   const KeyCounts counts(sample, choice_of_two, choice_of_four);
   std::vector<PairIndex::Filed> filed;
   filed.reserve(pairs.size());
+  std::size_t wide_pairs = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string& search = pairs[i].search;
     const std::size_t width_index = width_index_for(search.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::uint32_t key =
         load_key(bytes + counts.key_offset(bytes, search.size()), width_index);
-    filed.push_back(
-        {width_index, filter_slot(key, width_index), key, static_cast<std::uint32_t>(i)});
+    filed.push_back({width_index, key, key, static_cast<std::uint32_t>(i)});
+    wide_pairs += width_index == 2;
   }
+  *wide_bits = PairIndex::wide_filter_bits(wide_pairs);
+  for (PairIndex::Filed& entry : filed)
+    if (entry.width_index == 2)
+      entry.slot = hash_key(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
   std::sort(filed.begin(), filed.end(), [](const PairIndex::Filed& a, const PairIndex::Filed& b) {
     return std::tie(a.width_index, a.slot, a.key, a.pair) <
            std::tie(b.width_index, b.slot, b.key, b.pair);
@@ -121,15 +132,23 @@ bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
 
 }  // namespace
 
+unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
+  unsigned bits = kLeastWideFilterBits;
+  while (bits < kMostWideFilterBits && (std::size_t{1} << bits) < 8 * wide_pairs) ++bits;
+  return bits;
+}
+
 PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
-  const std::vector<Filed> filed = file_pairs(pairs, sample);
+  unsigned wide_bits = kLeastWideFilterBits;
+  const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
   for (std::size_t w = 0; w < kWidths; ++w) {
     KeyTable& table = tables_[w];
-    table.filter.assign(kFilterBits / 64, 0);
+    table.filter_bits = w < 2 ? 16 : wide_bits;
+    table.filter.assign((std::size_t{1} << table.filter_bits) / 64, 0);
     if (w < 2)
       table.direct.assign(std::size_t{1} << (8 * kWidthOf[w]), 0);
     else
-      table.slot_start.assign(kFilterBits + 1, 0);
+      table.slot_start.assign((std::size_t{1} << (wide_bits - kFilterBitsPerSlotBits)) + 1, 0);
   }
   for (std::size_t i = 0; i < filed.size(); ++i) {
     if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
@@ -140,14 +159,15 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
   }
   // Counts per slot become offsets; wide_ is already in slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
-  for (std::size_t slot = 0; slot < kFilterBits; ++slot) starts[slot + 1] += starts[slot];
-  assert(starts[kFilterBits] == wide_.size());
+  const std::size_t slots = starts.size() - 1;
+  for (std::size_t slot = 0; slot < slots; ++slot) starts[slot + 1] += starts[slot];
+  assert(starts[slots] == wide_.size());
   // A key's pairs ascend, so that queueing them in order keeps list order.
   for ([[maybe_unused]] const KeyGroup& group : groups_)
     assert(std::is_sorted(pair_ids_.begin() + group.begin,
                           pair_ids_.begin() + group.begin + group.count));
   // A slot's 4-byte keys ascend, so that a lookup can halve them.
-  for (std::size_t slot = 0; slot < kFilterBits && starts[kFilterBits] != 0; ++slot)
+  for (std::size_t slot = 0; slot < slots && starts[slots] != 0; ++slot)
     assert(std::is_sorted(
         wide_.begin() + starts[slot], wide_.begin() + starts[slot + 1],
         [this](std::uint32_t a, std::uint32_t b) { return groups_[a].key < groups_[b].key; }));
@@ -158,7 +178,9 @@ void PairIndex::add_group(const Filed& filed) {
   groups_.push_back({filed.key, static_cast<std::uint32_t>(pair_ids_.size()), 0});
   KeyTable& table = tables_[filed.width_index];
   table.empty = false;
-  table.filter[filed.slot >> 6] |= std::uint64_t{1} << (filed.slot & 63);
+  const std::uint32_t bit =
+      filed.width_index < 2 ? filed.key : hash_key(filed.key, table.filter_bits);
+  table.filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   if (filed.width_index < 2) {
     table.direct[filed.key] = group + 1;
   } else {
@@ -179,7 +201,7 @@ const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::u
     const std::uint32_t entry = table.direct[key];
     return entry == 0 ? nullptr : &groups_[entry - 1];
   }
-  const std::uint32_t slot = filter_slot<4>(key);
+  const std::uint32_t slot = hash_key(key, table.filter_bits) >> kFilterBitsPerSlotBits;
   const auto begin = wide_.begin() + table.slot_start[slot];
   const auto end = wide_.begin() + table.slot_start[slot + 1];
   if (end - begin == 1) {
@@ -240,10 +262,11 @@ void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t from_pair)
   if (table.empty || text.size() < Width) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t last = text.size() - Width;
+  const unsigned bits = table.filter_bits;
   work_ += last + 1;
   for (std::size_t i = 0; i <= last; ++i) {
     const std::uint32_t key = load_key<Width>(bytes + i);
-    if (has_bit(table.filter, filter_slot<Width>(key)))
+    if (has_bit(table.filter, filter_bit<Width>(key, bits)))
       queue_pairs_of_key(width_index, key, from_pair);
   }
 }

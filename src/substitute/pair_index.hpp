@@ -72,14 +72,25 @@ class PairIndex {
   // A pair and the key it is filed under.
   struct Filed {
     std::size_t width_index;  // 0, 1, 2: keys of 1, 2, 4 bytes
-    std::uint32_t slot;       // the key's filter slot
+    std::uint32_t slot;       // 4 bytes: the key's slot; 1 and 2 bytes: the key
     std::uint32_t key;
     std::uint32_t pair;
   };
 
+  // Bounds of the 4-byte key table's filter, in bits of a hash: at least 2^16 bits, at most
+  // 2^24 (2 MiB). Between them it has the next power of two at or above 8 bits per pair
+  // filed under a 4-byte key, so that most probes of absent keys miss it.
+  static constexpr unsigned kLeastWideFilterBits = 16;
+  static constexpr unsigned kMostWideFilterBits = 24;
+  // A slot of 4-byte keys covers 2^3 filter bits: about one key a slot at the most
+  // (8 MiB of offsets at the cap, past two million keys a slot holds more, found by halving).
+  static constexpr unsigned kFilterBitsPerSlotBits = 3;
+
+  // The filter bits of the 4-byte key table for `wide_pairs` pairs filed under 4-byte keys.
+  static unsigned wide_filter_bits(std::size_t wide_pairs);
+
  private:
-  static constexpr std::size_t kWidths = 3;            // keys of 1, 2 and 4 bytes
-  static constexpr std::size_t kFilterBits = 1 << 16;  // slots per key width
+  static constexpr std::size_t kWidths = 3;  // keys of 1, 2 and 4 bytes
 
   // The pairs filed under one key: pair_ids_[begin, begin + count), ascending.
   struct KeyGroup {
@@ -88,14 +99,16 @@ class PairIndex {
     std::uint32_t count;
   };
 
-  // Where the groups of one key width are found. Keys of 1 and 2 bytes are their own slot
-  // and index `direct`; 4-byte keys are hashed to a 16-bit slot, and the groups of a slot
-  // are wide_[slot_start[slot], slot_start[slot + 1]), sorted by key, so however many keys
+  // Where the groups of one key width are found. Keys of 1 and 2 bytes are their own filter
+  // bit and index `direct`. 4-byte keys are hashed to `filter_bits` bits, sized to how many
+  // there are; the top bits of that hash are the slot, and the groups of a slot are
+  // wide_[slot_start[slot], slot_start[slot + 1]), sorted by key, so however many keys
   // share a slot a lookup takes a binary search, never a long probe run.
   struct KeyTable {
-    std::vector<std::uint64_t> filter;      // bit per slot: some key hashes there
+    std::vector<std::uint64_t> filter;      // bit per hash value: some key hashes there
     std::vector<std::uint32_t> direct;      // 1 and 2 bytes: group index + 1 by key, 0 none
-    std::vector<std::uint32_t> slot_start;  // 4 bytes: kFilterBits + 1 offsets into wide_
+    std::vector<std::uint32_t> slot_start;  // 4 bytes: one offset into wide_ per slot, + 1
+    unsigned filter_bits = 16;              // log2 of the filter's bits
     bool empty = true;                      // no pair is filed under this width
   };
 

@@ -137,12 +137,14 @@ std::size_t PieceRewriter::held_bytes(const Pair& pair, std::size_t held_before)
   constexpr std::size_t kListBytes = 4 * sizeof(Pair);
   // Per pair: its filed key and key group while they are sorted and grouped (28 bytes), its
   // number in its group and in its unit and its search number (12), the map that gives that
-  // number (about 56), its place in a group's matcher (4), and per rewriting thread, at most
-  // eight, its queue and absence marks (8 each): some 164 bytes, counted as 256.
+  // number (about 56), its place in a group's matcher (4), its share of the 4-byte key
+  // table, which grows with the keys (under 2 filter bytes and 8 bytes of slot offsets), and
+  // per rewriting thread, at most eight, its queue and absence marks (8 each): some 174
+  // bytes, counted as 256.
   constexpr std::size_t kIndexBytes = 256;
   // The same whatever the pairs: the sample's key counts (512 KiB while the index is
-  // built), the 2-byte lookup table and the 4-byte slot offsets (256 KiB each), the
-  // filters, the list of changes and the batches of the rewriting threads.
+  // built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the
+  // other filters, the list of changes and the batches of the rewriting threads.
   constexpr std::size_t kFixedBytes = std::size_t{2} << 20;
   return (held_before == 0 ? kFixedBytes : 0) + kListBytes + kIndexBytes + heap_block(pair.search) +
          heap_block(pair.replacement);

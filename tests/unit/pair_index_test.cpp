@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -151,6 +152,45 @@ TEST(PairIndex, MissesNoPairThatOccurs) {
           << "round " << round << ": pair " << p << " not queued";
     }
   }
+}
+
+// The 4-byte key table grows with its keys, from 2^16 filter bits up to its cap.
+TEST(PairIndex, SizesTheFourByteTableToItsKeys) {
+  struct Sizing {
+    std::size_t wide_pairs;
+    unsigned bits;
+  };
+  for (const Sizing& s : {Sizing{0, 16}, Sizing{8192, 16}, Sizing{8193, 17}, Sizing{1'000'000, 23},
+                          Sizing{2'097'152, 24}, Sizing{50'000'000, 24}})
+    EXPECT_EQ(PairIndex::wide_filter_bits(s.wide_pairs), s.bits) << s.wide_pairs << " pairs";
+}
+
+// With enough 4-byte keys to take a table past its smallest size, every key the text holds
+// is still found, whichever slot it hashes to.
+TEST(PairIndex, LargeTableMissesNoPairThatOccurs) {
+  std::mt19937 random(20261215);
+  std::vector<std::string> searches(40'000);
+  for (std::string& search : searches) {
+    search.resize(4 + random() % 5);
+    for (char& byte : search) byte = static_cast<char>(random());
+  }
+  const std::vector<Pair> pairs = pairs_of(searches);
+  std::string text;
+  std::vector<std::uint32_t> placed;
+  for (std::uint32_t p = 0; p < pairs.size(); p += 1 + random() % 50) {
+    text.append(pairs[p].search);
+    text.push_back(' ');
+    placed.push_back(p);
+  }
+  const PairIndex index(pairs, "");
+  PairIndex::Scan scan(index, pairs.size());
+  scan.begin_piece();
+  scan.scan(text, 0);
+  const std::vector<std::uint32_t> queued = drained(scan);
+  for (const std::uint32_t p : placed)
+    ASSERT_TRUE(std::binary_search(queued.begin(), queued.end(), p)) << "pair " << p;
+  // Most keys are absent from the text, and so are their pairs from the queue.
+  EXPECT_LT(queued.size(), 2 * placed.size());
 }
 
 }  // namespace
