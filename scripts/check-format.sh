@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a C or C++ source is not formatted by the repository's .clang-format (Debian's
-# clang-format, version 14), or when pyflakes finds a fault in a Python file (an unused
-# import or variable, an undefined name). With --fix, formats every C and C++ source in place
+# clang-format, version 14), when pyflakes finds a fault in a Python file (an unused
+# import or variable, an undefined name), or when a folder of src/ includes a header of a
+# folder above it (scripts/check-layers.py). With --fix, formats every C and C++ source in place
 # instead.
 #   scripts/check-format.sh [--fix]
 set -euo pipefail
@@ -28,3 +29,5 @@ echo "${#sources[@]} sources formatted"
 mapfile -d '' python < <(git ls-files -z --cached --others --exclude-standard '*.py')
 pyflakes3 "${python[@]}" || { echo "FAILED: pyflakes3 found faults in the Python above" >&2; exit 1; }
 echo "${#python[@]} Python files clean (pyflakes)"
+
+scripts/check-layers.py
