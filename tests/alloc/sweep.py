@@ -88,7 +88,8 @@ def check(done, output, expected):
 
 def sweep(tool, kind, onward):
     data, env = KINDS[kind]
-    with tempfile.TemporaryDirectory() as folder:
+    # In the folder the sweep runs in (a build tree), where no cleaning of /tmp can reach.
+    with tempfile.TemporaryDirectory(prefix="alloc-sweep-", dir=os.getcwd()) as folder:
         with open(os.path.join(folder, "in.txt"), "wb") as f:
             f.write(data)
         with open(os.path.join(folder, "reference.r"), "wb") as f:
