@@ -42,7 +42,7 @@ pid = os.fork()
 if pid == 0:
     if cap:
         resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
-    os.execv(argv[0], argv)
+    os.execvp(argv[0], argv)  # a launcher is found on the PATH
 _, status, usage = os.wait4(pid, 0)
 with open(peak_file, "w") as f:
     f.write(str(usage.ru_maxrss * 1024))
