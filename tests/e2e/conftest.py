@@ -1,14 +1,16 @@
 """Options and fixtures of the end-to-end tests: which executable they run, through which
 launcher, and a fresh run folder per test.
 
-    pytest tests/e2e [--tool PATH] [--launcher "CMD ARGS"] [--no-build] [--timeout S]
-                     [--no-memory-limits]
+    pytest tests/e2e [--tool PATH] [--launcher "CMD ARGS" [--qemu-user]] [--no-build]
+                     [--timeout S] [--no-memory-limits]
 
 The tool is build/okikae by default. A tool that sits at the top of a CMake build tree is
 brought up to date first (`cmake --build TREE --target okikae`), so a run never tests a stale
 build; --no-build skips that, for callers that have built it already (CTest does, once, before
 its end-to-end tests). A non-empty launcher is split like a shell command line and put in
-front of the tool (an emulator, a checker).
+front of the tool (an emulator, a checker). --qemu-user says that launcher is qemu user mode,
+which runs the tool as a process of this host: the cases that need the host's files,
+descriptors and terminal run anyway, and the memory caps become qemu's option -R.
 """
 
 import os
@@ -34,6 +36,14 @@ def pytest_addoption(parser):
                     help="seconds one run of the tool may take unless a case says otherwise")
     group.addoption("--no-memory-limits", action="store_true",
                     help="skip the cases that cap the tool's memory (sanitizer builds)")
+    group.addoption("--qemu-user", action="store_true",
+                    help="the launcher is qemu user mode: the cases that need the host run, "
+                         "and the memory caps are its option -R")
+
+
+def pytest_configure(config):
+    if config.getoption("qemu_user") and not config.getoption("launcher"):
+        raise pytest.UsageError("--qemu-user needs --launcher (the qemu user mode command)")
 
 
 def _bring_up_to_date(tool):
@@ -53,6 +63,12 @@ def _bring_up_to_date(tool):
 def launcher(pytestconfig):
     """The launcher command line, "" when the tool runs directly."""
     return pytestconfig.getoption("launcher")
+
+
+@pytest.fixture(scope="session")
+def qemu_user(pytestconfig):
+    """Whether the launcher is qemu user mode (the tool a process of this host)."""
+    return pytestconfig.getoption("qemu_user")
 
 
 @pytest.fixture(scope="session")

@@ -5,7 +5,10 @@ run with a message.
 The cap is set in the tool's own process (RLIMIT_AS), so these cases need a POSIX host
 and the tool run directly: with a launcher (an emulator, a checker with memory of its
 own) or with --no-memory-limits (a sanitizer build, which reserves huge shadow memory)
-they are skipped, with the reason.
+they are skipped, with the reason. A launcher that is qemu user mode (--qemu-user) is the
+exception: the cap is its option -R, the size of the guest's whole address space, which falls
+on the tool alone (qemu itself reserves 4 GiB for a 32-bit guest, so a cap on its own process
+stops it before the tool starts).
 """
 
 import hashlib
@@ -25,18 +28,21 @@ TOO_LONG = message(TOO_LONG_FORMAT)
 OUT_OF_MEMORY = message(OUT_OF_MEMORY_FORMAT)
 # What the pairs held from reference.r and their index may take.
 HELD_PAIRS_BUDGET = 64 * MIB
+# In a command line, stands for the cap in bytes (qemu's -R); with none, RLIMIT_AS is set.
+CAP = "{address space}"
 
 
 # Starts the tool under the cap from a fresh Python process and writes the tool's peak resident
-# memory to a file. A process started straight from the test would count the test's own memory
+# memory to a file (no cap is set when it is 0). A process started straight from the test would count the test's own memory
 # in its peak: on Linux a child's peak starts from what it shared with its parent at the fork.
 CAPPED_START = """
 import os, resource, sys
 cap, peak_file, argv = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
 pid = os.fork()
 if pid == 0:
-    resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
-    os.execv(argv[0], argv)
+    if cap:
+        resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+    os.execvp(argv[0], argv)  # a launcher is found on the PATH
 _, status, usage = os.wait4(pid, 0)
 with open(peak_file, "w") as f:
     f.write(str(usage.ru_maxrss * 1024))
@@ -48,9 +54,11 @@ def run(argv, workdir, stdin, address_space, timeout):
     """Standard output, exit status, standard error and peak resident memory in bytes of
     one run under the cap."""
     peak_file = os.path.join(workdir, "..", os.path.basename(workdir) + "-peak")
-    starter = [sys.executable, "-c", CAPPED_START, str(address_space), peak_file]
+    rlimit = 0 if CAP in argv else address_space
+    capped = [str(address_space) if word == CAP else word for word in argv]
+    starter = [sys.executable, "-c", CAPPED_START, str(rlimit), peak_file]
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        proc = subprocess.Popen(starter + argv, cwd=workdir, stdin=subprocess.PIPE, stdout=out,
+        proc = subprocess.Popen(starter + capped, cwd=workdir, stdin=subprocess.PIPE, stdout=out,
                                 stderr=err, start_new_session=True)
         timed_out = threading.Event()
 
@@ -237,16 +245,18 @@ CASES = [
 
 @pytest.mark.parametrize("check", [check for _, check in CASES],
                          ids=[name for name, _ in CASES])
-def test_memory_cap(check, tool, launcher, run_folder, pytestconfig):
+def test_memory_cap(check, tool, launcher, qemu_user, run_folder, pytestconfig):
     """The tool stays within, or ends cleanly at, the address-space cap the case sets."""
-    if launcher:
+    if launcher and not qemu_user:
         pytest.skip("a launcher is in use: the cap would fall on it, not on the tool")
     if pytestconfig.getoption("no_memory_limits"):
         pytest.skip("the build cannot run under an address-space cap (sanitizers)")
     if os.name != "posix":
         pytest.skip("needs a POSIX host")
     try:
-        problems = check(tool, run_folder)
+        # The tool's path is the last word; qemu's options go before it.
+        argv = tool[:-1] + ["-R", CAP] + tool[-1:] if qemu_user else tool
+        problems = check(argv, run_folder)
     except subprocess.TimeoutExpired as e:
         problems = [f"did not end within {e.timeout:g} s"]
     assert not problems, "\n".join(problems)

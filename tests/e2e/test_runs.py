@@ -1,10 +1,11 @@
 """The end-to-end cases: okikae run as a process in a fresh folder per case, its standard
 output, output.txt and exit status checked byte for byte (folder_run.py runs a case).
 
-    pytest tests/e2e/test_runs.py [-k WORDS] [--tool PATH] [--launcher "CMD ARGS"]
+    pytest tests/e2e/test_runs.py [-k WORDS] [--tool PATH] [--launcher "CMD ARGS" [--qemu-user]]
 
 Cases that need POSIX things of the host (symbolic links, /dev/full, /proc, permission bits,
-pseudo-terminals) are skipped where the host or a launcher cannot give them, with the reason.
+pseudo-terminals) are skipped where the host or a launcher cannot give them, with the reason;
+qemu user mode (--qemu-user) gives them, since it runs the tool as a process of this host.
 """
 
 import pytest
@@ -369,10 +370,12 @@ assert len({case.name for case in CASES}) == len(CASES), "case names must be uni
 
 
 @pytest.mark.parametrize("case", CASES, ids=[case.name for case in CASES])
-def test_run(case, tool, launcher, run_folder, case_timeout):
+def test_run(case, tool, launcher, qemu_user, run_folder, case_timeout):
     """The tool run on the case's folder and standard input gives exactly what it expects."""
+    # qemu user mode gives the tool this host's files, descriptors and terminal.
+    foreign_launcher = "" if qemu_user else launcher
     for need in case.needs:
-        reason = why_not_here(need, launcher)
+        reason = why_not_here(need, foreign_launcher)
         if reason:
             pytest.skip(reason)
     problems = run_case(case, tool, run_folder, case_timeout)
