@@ -106,22 +106,24 @@ class ParallelRewrite {
   ParallelRewrite(std::shared_ptr<const RewritePlan> plan, unsigned threads,
                   std::size_t batch_bytes)
       : plan_(std::move(plan)), own_(plan_), kept_bytes_(kKeptPerBatchByte * batch_bytes) {
+    // No room or no thread for more workers: those started go on, and with none this
+    // thread does the work.
     try {
       workers_.reserve(threads);  // so that starting a worker never moves the others
-      for (unsigned i = 0; i < threads; ++i) {
-        {
-          const std::lock_guard lock(mutex_);
-          ++live_;  // counted before it starts, so that its leaving never goes below zero
-        }
-        try {
-          workers_.emplace_back([this] { work(); });
-        } catch (...) {
-          leave();
-          throw;
-        }
-      }
     } catch (...) {
-      // No room or no thread for more workers: those started go on.
+      return;
+    }
+    for (unsigned i = 0; i < threads; ++i) {
+      {
+        const std::lock_guard lock(mutex_);
+        ++live_;  // counted before it starts, so that its leaving never goes below zero
+      }
+      try {
+        workers_.emplace_back([this] { work(); });
+      } catch (...) {
+        leave();
+        break;
+      }
     }
   }
 
@@ -149,8 +151,13 @@ class ParallelRewrite {
       }
       auto done = next_done();
       if (!done) return finish(input, output);
-      // A batch whose rewriting ran out of memory is tried again with the workers' memory.
-      if (done->failed() && stop_workers()) done->rewrite(own_, kept_bytes_);
+      // A batch whose rewriting ran out of memory is tried once more on this thread, the
+      // workers stopped first (also when an earlier batch stopped them) so that their memory
+      // is free; only a second failure ends the run.
+      if (done->failed()) {
+        stop_workers();
+        done->rewrite(own_, kept_bytes_);
+      }
       if (const RewriteStatus status =
               write_batch(*done, output, own_, [this] { return stop_workers(); });
           status != RewriteStatus::kCompleted)
