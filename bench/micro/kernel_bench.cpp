@@ -13,6 +13,8 @@
 #include "common/limits.hpp"
 #include "common/pair.hpp"
 #include "common/text_reader.hpp"
+#include "substitute/group_replacer.hpp"
+#include "substitute/pair_index.hpp"
 #include "substitute/piece_rewriter.hpp"
 #include "substitute/replace_all.hpp"
 #include "support/memory_io.hpp"
@@ -177,6 +179,97 @@ void BM_PieceRewriter(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_PieceRewriter)->ArgName("pairs")->Arg(0)->Arg(300)->Arg(3000);
+
+// The inputs of the engine's cost model (substitute/engine_costs.hpp), each on prose lines
+// that hold none of the search texts, so every figure is the cost of looking and not finding.
+
+// Search texts of `width` bytes that the prose never holds but whose last byte it often
+// does: a lead byte it never uses, then the trail bytes of its particles.
+std::vector<Pair> absent_pairs(std::size_t count, std::size_t width) {
+  static constexpr unsigned char kTrails[] = {0xCD, 0xAA, 0xF0, 0xC9, 0xCC, 0xC5, 0xC6, 0xE0};
+  std::vector<Pair> pairs(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string& search = pairs[i].search;
+    for (std::size_t b = 0; b < width; ++b)
+      search.push_back(static_cast<char>(b % 2 == 0 && b + 1 < width ? 0xE0 + (i + b) % 10
+                                                                     : kTrails[(i + b) % 8]));
+    if (width == 1) search.front() = static_cast<char>(0x01 + i % 8);
+    pairs[i].replacement.push_back('x');
+  }
+  return pairs;
+}
+
+// One pair scanning a line of `bytes` bytes: the unit of the model, a step per byte, and
+// from two lengths the fixed cost of a scan, in bytes.
+void BM_CostPairScan(benchmark::State& state) {
+  const std::string line = Corpus(3).line(static_cast<std::size_t>(state.range(0)));
+  const Pair pair = absent_pairs(1, 4).front();
+  std::string out;
+  for (auto _ : state) benchmark::DoNotOptimize(okikae::replace_all(line, pair.search, "x", out));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_CostPairScan)->ArgName("bytes")->Arg(16)->Arg(1000);
+
+// A unit's one pass over a line, for a unit of `pairs` pairs of 4-byte search texts.
+void BM_CostUnitPass(benchmark::State& state) {
+  const std::string line = Corpus(3).line(1000);
+  const std::vector<Pair> pairs = absent_pairs(static_cast<std::size_t>(state.range(0)), 4);
+  const okikae::GroupReplacer replacer(pairs);
+  std::string out;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(replacer.replace(line, out, okikae::kMaxRewrittenPiece, nullptr));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_CostUnitPass)->ArgName("pairs")->Arg(8)->Arg(64);
+
+// A unit of `pairs` pairs whose search texts all occur, each about once in a 1000-byte
+// line: applied in its one pass (Arg 1) or pair by pair (Arg 0). Where the pass starts to
+// win is the unit size from which it runs. The texts are two kanji, the first of one lead
+// range and the second of another, so no text can begin inside another or across two.
+void BM_CostUnitApply(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const bool one_pass = state.range(1) != 0;
+  std::vector<Pair> pairs(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    pairs[i].search = {static_cast<char>(0x89 + i % 6), static_cast<char>(0x40 + i / 6),
+                       static_cast<char>(0x90 + i % 7), static_cast<char>(0x41 + i % 50)};
+    pairs[i].replacement.push_back('x');
+  }
+  std::string line;
+  for (std::size_t i = 0; line.size() < 1000; ++i)
+    line += (i % 4 == 0 ? pairs[(i / 4) % count].search : std::string("\x82\xcd\x82\xaa"));
+  const okikae::GroupReplacer replacer(pairs);
+  std::string out, next;
+  for (auto _ : state) {
+    if (one_pass) {
+      benchmark::DoNotOptimize(replacer.replace(line, out, okikae::kMaxRewrittenPiece, nullptr));
+    } else {
+      out = line;
+      for (const Pair& pair : pairs)
+        if (okikae::replace_all(out, pair.search, pair.replacement, next) ==
+            okikae::ReplaceResult::kReplaced)
+          out.swap(next);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_CostUnitApply)->ArgNames({"pairs", "one_pass"})->ArgsProduct({{2, 4, 8, 16}, {0, 1}});
+
+// The key scan of a line, with 300 pairs filed under keys of one width (1, 2 or 4 bytes).
+void BM_CostKeyScan(benchmark::State& state) {
+  const std::string line = Corpus(3).line(1000);
+  const std::vector<Pair> pairs = absent_pairs(300, static_cast<std::size_t>(state.range(0)));
+  const okikae::PairIndex index(pairs, line);
+  okikae::PairIndex::Scan scan(index, pairs.size());
+  for (auto _ : state) {
+    scan.begin_piece();
+    scan.scan(line, 0);
+    benchmark::DoNotOptimize(scan.next());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_CostKeyScan)->ArgName("width")->Arg(1)->Arg(2)->Arg(4);
 
 // TextReader over an in-memory CR LF text, piece by piece, as the tool reads its input.
 void BM_TextReader(benchmark::State& state) {

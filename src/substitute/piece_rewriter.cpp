@@ -6,24 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "substitute/engine_costs.hpp"
+
 namespace okikae {
 namespace {
 
 constexpr std::uint32_t kNoReplacer = UINT32_MAX;
-constexpr std::uint32_t kNoUnit = UINT32_MAX;
-
-// Cost of scanning one text byte for keys of one width, in steps of a direct scan.
-constexpr std::size_t kKeyByteCost = 4;
-
-// Rough cost per text byte, in the same unit, of a unit of one pair scanning a piece, of a
-// group scanning it, and of one key width of the index's scan.
-constexpr double kPairScanCost = 1;
-constexpr double kGroupScanCost = 3;
-constexpr double kKeyWidthCost = 3;
-
-// Pairs of one unit, queued or in all, from which its one pass is cheaper than applying
-// them one by one; smaller units are always applied pair by pair.
-constexpr std::size_t kGroupPassFrom = 8;
 
 // The number of pairs from which a unit runs its pass, as `pass` asks.
 std::size_t pass_from(UnitPass pass) {
@@ -35,14 +23,15 @@ std::size_t pass_from(UnitPass pass) {
     case UnitPass::kFromEight:
       break;
   }
-  return kGroupPassFrom;
+  return engine_costs::kUnitPassFrom;
 }
 
 void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*which) {
   if (counts != nullptr) (counts->*which).fetch_add(1, std::memory_order_relaxed);
 }
 
-// Lines of the sample looked at to tell a dense list.
+// Lines of the sample looked at to tell whether the index pays: enough that a unit held by
+// one line in a hundred shows in two or three of them.
 constexpr std::size_t kSampleLines = 256;
 
 // The heap block of a string: none while its text fits in the object itself, else the
@@ -62,10 +51,13 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Engin
     if (!pair.search.empty() && pair.search != pair.replacement) pairs_.push_back(std::move(pair));
   units_ = group_pairs(pairs_);
   unit_of_.resize(pairs_.size());
+  steps_from_.assign(units_.size() + 1, 0);
   for (std::uint32_t u = 0; u < units_.size(); ++u) {
     const PairGroup& unit = units_[u];
     std::fill_n(unit_of_.begin() + unit.first, unit.count, u);
-    if (unit.count >= pass_from_) {
+    const bool one_pass = unit.count >= pass_from_;
+    steps_from_[u] = engine_costs::unit_steps(unit.count, one_pass);
+    if (one_pass) {
       replacer_of_.push_back(static_cast<std::uint32_t>(replacers_.size()));
       replacers_.emplace_back(std::span<const Pair>(pairs_).subspan(unit.first, unit.count));
     } else {
@@ -78,18 +70,19 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Engin
     search_id_.push_back(search_numbers.try_emplace(pair.search, next).first->second);
   }
   search_ids_ = search_numbers.size();
+  for (std::size_t u = units_.size(); u-- > 0;) steps_from_[u] += steps_from_[u + 1];
   if (choices.way == Strategy::kDirect || units_.empty()) return;
   index_.emplace(pairs_, sample);
-  if (choices.way == Strategy::kChoose && dense_in(sample)) index_.reset();
+  if (choices.way == Strategy::kChoose && !index_pays_on(sample)) index_.reset();
 }
 
-bool RewritePlan::dense_in(std::string_view sample) const {
-  // Direct costs every unit's scan on every piece; indexed costs the key scan and the
-  // scans of the units it queues. Measured by how often the sample's lines queue each unit.
+bool RewritePlan::index_pays_on(std::string_view sample) const {
+  // How often the sample's lines queue each unit tells the share of pieces whose scan of it
+  // the index would spare.
   std::vector<std::size_t> hits(units_.size(), 0);
   std::vector<std::size_t> hit_in(units_.size(), SIZE_MAX);  // the line that last hit a unit
   PairIndex::Scan scan(*index_, pairs_.size());
-  std::size_t lines = 0;
+  std::size_t lines = 0, bytes = 0;
   while (!sample.empty() && lines < kSampleLines) {
     const std::size_t end = std::min(sample.find('\n'), sample.size());
     scan.begin_piece();
@@ -100,16 +93,20 @@ bool RewritePlan::dense_in(std::string_view sample) const {
       hit_in[unit] = lines;
     }
     sample.remove_prefix(std::min(end + 1, sample.size()));
+    bytes += end;
     ++lines;
   }
-  double saved = 0;  // what the index saves per byte: the scans of units that do not occur
-  for (std::size_t u = 0; u < units_.size(); ++u) {
-    const double cost =
-        replacer_of_[u] != kNoReplacer ? kGroupScanCost : kPairScanCost * units_[u].count;
-    const double missed = lines == 0 ? 1.0 : 1.0 - static_cast<double>(hits[u]) / lines;
-    saved += cost * missed;
+  if (lines == 0) {
+    // No sample: every unit taken as missed, on full pieces, where the key scan weighs most.
+    lines = 1;
+    bytes = kPieceCapacity;
   }
-  return saved <= kKeyWidthCost * static_cast<double>(index_->widths_in_use());
+  double spared = 0;
+  for (std::size_t u = 0; u < units_.size(); ++u) {
+    const double missed = 1.0 - static_cast<double>(hits[u]) / static_cast<double>(lines);
+    spared += static_cast<double>(steps_from_[u] - steps_from_[u + 1]) * missed;
+  }
+  return engine_costs::index_pays(spared, index_->widths_in_use(), bytes, lines);
 }
 
 void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t length) {
@@ -223,62 +220,77 @@ bool PieceRewriter::apply_directly(std::uint32_t from, std::string_view& piece, 
 
 bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   const RewritePlan& plan = *plan_;
-  const std::size_t units = plan.units_.size();
+  const std::size_t widths = plan.index_->widths_in_use();
   // Only pairs filed under a key the piece holds can match. A change can bring in keys for
   // later pairs only where it put its text, so only there is the piece scanned again.
   add_one(plan.counts_, &EngineCounts::indexed_pieces);
   scan_->begin_piece();
   scan_->scan(piece, 0);
-  direct_from_ = kNoUnit;
   while (const auto pair = scan_->next()) {
     const std::uint32_t unit = plan.unit_of_[*pair];
-    // The index's own steps are kept within a fraction of what scanning every unit costs.
-    if (scan_->work() > units * (piece.size() + 64) / 2) {
-      add_one(plan.counts_, &EngineCounts::switches_to_direct);
+    if (engine_costs::index_over_budget(scan_->work(), widths, plan.steps_from_[0], piece.size())) {
+      add_one(plan.counts_, &EngineCounts::over_budget);
       return apply_directly(unit, piece, limit);
     }
     // The other queued pairs of the same unit come next in the queue. Its pairs cannot
     // see each other's work, so the text is scanned again only for the units after it.
-    members_.assign(1, *pair);
+    queued_.assign(1, *pair);
     for (auto other = scan_->peek(); other && plan.unit_of_[*other] == unit; other = scan_->peek())
-      members_.push_back(*scan_->next());
-    if (members_.size() >= plan.pass_from_) {
-      if (!apply_and_rescan(unit, true, piece, limit)) return false;
-    } else {
-      for (const std::uint32_t member : members_)
-        if (!apply_and_rescan(member, false, piece, limit)) return false;
-    }
-    if (direct_from_ != kNoUnit) {
-      add_one(plan.counts_, &EngineCounts::switches_to_direct);
-      return apply_directly(direct_from_, piece, limit);
+      queued_.push_back(*scan_->next());
+    const Indexed next = queued_.size() >= plan.pass_from_ ? apply_queued_unit(unit, piece, limit)
+                                                           : apply_queued_pairs(unit, piece, limit);
+    if (next == Indexed::kTooLong) return false;
+    if (next == Indexed::kDirectAfter) {
+      add_one(plan.counts_, &EngineCounts::direct_after_change);
+      return apply_directly(unit + 1, piece, limit);
     }
   }
   return true;
 }
 
-bool PieceRewriter::apply_and_rescan(std::uint32_t number, bool whole_unit, std::string_view& piece,
-                                     std::size_t limit) {
+PieceRewriter::Indexed PieceRewriter::apply_queued_unit(std::uint32_t unit, std::string_view& piece,
+                                                        std::size_t limit) {
+  start_changes();
+  const ReplaceResult result = apply(unit, piece, limit, &changes_);
+  if (result == ReplaceResult::kTooLong) return Indexed::kTooLong;
+  return result == ReplaceResult::kReplaced ? rescan_after(unit, piece) : Indexed::kGoOn;
+}
+
+PieceRewriter::Indexed PieceRewriter::apply_queued_pairs(std::uint32_t unit,
+                                                         std::string_view& piece,
+                                                         std::size_t limit) {
+  for (std::size_t i = 0; i < queued_.size(); ++i) {
+    start_changes();
+    const ReplaceResult result = apply_pair(queued_[i], piece, limit, &changes_);
+    if (result == ReplaceResult::kTooLong) return Indexed::kTooLong;
+    if (result == ReplaceResult::kUnchanged || rescan_after(unit, piece) == Indexed::kGoOn)
+      continue;
+    // The units after this one go direct; the unit's own queued pairs are still applied,
+    // each once: none of them can see another's work, so none is missed.
+    for (++i; i < queued_.size(); ++i)
+      if (apply_pair(queued_[i], piece, limit, nullptr) == ReplaceResult::kTooLong)
+        return Indexed::kTooLong;
+    return Indexed::kDirectAfter;
+  }
+  return Indexed::kGoOn;
+}
+
+void PieceRewriter::start_changes() {
   changes_.list.clear();
   changes_.overflowed = false;
+}
+
+PieceRewriter::Indexed PieceRewriter::rescan_after(std::uint32_t unit, std::string_view piece) {
   const RewritePlan& plan = *plan_;
-  const std::uint32_t unit = whole_unit ? number : plan.unit_of_[number];
-  const ReplaceResult result = whole_unit ? apply(number, piece, limit, &changes_)
-                                          : apply_pair(number, piece, limit, &changes_);
-  if (result != ReplaceResult::kReplaced || direct_from_ != kNoUnit)
-    return result != ReplaceResult::kTooLong;
-  const std::size_t units_left = plan.units_.size() - unit - 1;
-  if (units_left == 0) return true;
-  // Scanning the new text for keys pays only while it costs less than applying every unit
-  // left directly; past that, the units left are applied directly.
-  std::size_t rescan = piece.size();
+  const engine_costs::Steps units_left = plan.steps_from_[unit + 1];
+  if (units_left == 0) return Indexed::kGoOn;
+  std::size_t changed = piece.size();
   if (!changes_.overflowed) {
-    rescan = 0;
-    for (const auto& change : changes_.list) rescan += change.length + 3;
+    changed = 0;
+    for (const auto& change : changes_.list) changed += change.length + engine_costs::kKeyReach;
   }
-  if (rescan * plan.index_->widths_in_use() * kKeyByteCost >= units_left * piece.size()) {
-    direct_from_ = unit + 1;
-    return true;
-  }
+  if (!engine_costs::rescan_pays(changed, plan.index_->widths_in_use(), units_left, piece.size()))
+    return Indexed::kDirectAfter;
   const std::uint32_t rescan_from = plan.units_[unit].first + plan.units_[unit].count;
   if (changes_.overflowed) {
     scan_->scan(piece, rescan_from);
@@ -286,7 +298,7 @@ bool PieceRewriter::apply_and_rescan(std::uint32_t number, bool whole_unit, std:
     for (const auto& change : changes_.list)
       scan_->scan_around(piece, change.at, change.length, rescan_from);
   }
-  return true;
+  return Indexed::kGoOn;
 }
 
 }  // namespace okikae

@@ -12,16 +12,17 @@
 //     A unit runs its one pass when eight or more of its pairs are queued; fewer are
 //     applied one by one. A search text not found in a text is not looked for again in it.
 //
-// Bound. The straightforward way applies every pair to the whole piece, so a piece costs
-// it at least one step per pair and per byte. The indexed way counts its own steps (bytes
-// scanned, table entries probed, pairs queued) and, once they pass half of
-// (units) x (piece length + 64), applies the units left directly; it also goes direct when
-// scanning a change's new text would cost more than scanning the piece once per unit left.
-// Direct application of a unit costs no more than the straightforward scan of the piece for
-// each of its pairs: find_substring and a group's pass compare at most a search text's
-// length at a place, as that scan does, and a key lookup is a binary search. So a piece
-// costs at most a small constant times what the straightforward way costs it, plus the
-// bytes written.
+// Which way a piece goes, and when it leaves the indexed way, is decided by the cost model
+// (engine_costs.hpp). Bound: the straightforward way applies every pair to the whole piece,
+// so a piece costs it at least one step per pair and per byte. The indexed way counts its
+// own steps (bytes scanned, table entries probed, pairs queued) and leaves for the direct
+// way once they pass its key scan and half of what the direct way costs the piece; it also
+// goes direct when scanning a change's new text would cost more than applying every unit
+// left. Direct application of a unit costs no more than the straightforward scan of the
+// piece for each of its pairs: find_substring and a unit's pass compare at most a search
+// text's length at a place, as that scan does, and a key lookup is a binary search. So a
+// piece costs at most a small constant times what the straightforward way costs it, plus
+// the bytes written.
 #pragma once
 
 #include <atomic>
@@ -52,9 +53,12 @@ enum class UnitPass { kFromEight, kAlways, kNever };
 // What rewriters did, added up over pieces and threads; tests check that a forced choice
 // really ran.
 struct EngineCounts {
-  std::atomic<std::uint64_t> unit_passes{0};         // units applied in one pass
-  std::atomic<std::uint64_t> indexed_pieces{0};      // pieces begun the indexed way
-  std::atomic<std::uint64_t> switches_to_direct{0};  // indexed pieces finished directly
+  std::atomic<std::uint64_t> unit_passes{0};          // units applied in one pass
+  std::atomic<std::uint64_t> indexed_pieces{0};       // pieces begun the indexed way
+  std::atomic<std::uint64_t> over_budget{0};          // indexed pieces finished directly, the
+                                                      //   index's work past its budget
+  std::atomic<std::uint64_t> direct_after_change{0};  // indexed pieces finished directly, a
+                                                      //   rescan dearer than the units left
 };
 
 // The choices the engine makes for speed, each of which tests and benchmarks can force.
@@ -78,9 +82,9 @@ class RewritePlan {
  private:
   friend class PieceRewriter;
 
-  // Whether a sample says the units occur in most pieces, so scanning for keys costs more
-  // than it saves.
-  bool dense_in(std::string_view sample) const;
+  // Whether, on text like `sample`, the scans of units the index spares outweigh its key
+  // scan (engine_costs::index_pays).
+  bool index_pays_on(std::string_view sample) const;
 
   std::vector<Pair> pairs_;                 // those that can change a text, in list order
   std::vector<PairGroup> units_;            // runs of pairs_, in order
@@ -89,6 +93,7 @@ class RewritePlan {
   std::vector<GroupReplacer> replacers_;    // one per unit of at least pass_from_ pairs
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
   std::vector<std::uint32_t> unit_of_;      // per pair: the unit it belongs to
+  std::vector<std::uint64_t> steps_from_;   // per unit and one past: unit_steps of it and after
   std::vector<std::uint32_t> search_id_;    // per pair: one number per distinct search text
   std::size_t search_ids_ = 0;              // distinct search texts numbered
   std::optional<PairIndex> index_;          // absent when every unit scans every piece
@@ -140,19 +145,29 @@ class PieceRewriter {
   bool apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit);
   // Applies the units whose pairs the index queues for `piece`; false when it grew too long.
   bool apply_indexed(std::string_view& piece, std::size_t limit);
-  // Applies unit `number` (`whole_unit`) or pair `number`, then queues the pairs of later
-  // units whose keys the change brought in, or sets direct_from_ when applying every later
-  // unit costs less; false when the piece grew too long.
-  bool apply_and_rescan(std::uint32_t number, bool whole_unit, std::string_view& piece,
-                        std::size_t limit);
+
+  // Where the indexed way stands after a unit's queued pairs were applied.
+  enum class Indexed {
+    kGoOn,         // later units' keys brought in by the change are queued
+    kDirectAfter,  // every unit after this one is applied directly: cheaper than scanning
+    kTooLong,      // the piece grew past its limit
+  };
+  // Applies unit `unit` in its one pass, then scans around its changes.
+  Indexed apply_queued_unit(std::uint32_t unit, std::string_view& piece, std::size_t limit);
+  // Applies the queued pairs of unit `unit` (queued_) one by one, scanning around each change.
+  Indexed apply_queued_pairs(std::uint32_t unit, std::string_view& piece, std::size_t limit);
+  // Empties the list of changes before a unit or pair is applied.
+  void start_changes();
+  // After unit `unit` changed `piece`: queues the later pairs whose keys its changes brought
+  // in, or says the later units go direct when that costs less.
+  Indexed rescan_after(std::uint32_t unit, std::string_view piece);
 
   std::shared_ptr<const RewritePlan> plan_;
   std::optional<PairIndex::Scan> scan_;      // with the plan's index
   std::vector<std::uint32_t> absent_since_;  // per search id: text version it was not found in
   std::uint32_t version_ = 0;                // counts texts: each piece and each change
   std::string front_, back_;                 // alternate homes of a piece being rewritten
-  std::vector<std::uint32_t> members_;       // queued pairs of the unit being applied
-  std::uint32_t direct_from_ = 0;            // unit from which the piece goes on directly, if any
+  std::vector<std::uint32_t> queued_;        // queued pairs of the unit being applied
   Changes changes_;
 };
 

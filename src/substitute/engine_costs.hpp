@@ -1,0 +1,93 @@
+// The engine's cost model: every choice the rewriter makes for speed, and only those, compares
+// costs counted in one unit, the step. A step is what scanning one byte of text for one search
+// text costs when the text does not hold it (`find_substring` turning the byte away).
+//
+//   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
+//   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
+//                                      the table entries probed, the pairs queued)
+//                                    + the direct cost of each unit it queues
+//                                    + kKeyByteSteps × key widths × (each change's new
+//                                      bytes + kKeyReach), to scan around the changes
+//
+// Three decisions come from it, each a function below:
+//   1. `index_pays`: when the plan is made, from a sample of the input: whether the scans the
+//      index spares (of the units the sample's lines do not hold) outweigh its key scan.
+//   2. `index_over_budget`: on every piece: the index may spend its key scan of the piece
+//      (which decision 1 found to pay) and, beyond it, kIndexShare of what the direct way
+//      costs the whole piece; past that, the units left are applied directly. So a piece the
+//      index cannot help costs at most its key scan and (1 + kIndexShare) times the direct
+//      way, and the scans after changes that decision 3 allows.
+//   3. `rescan_pays`: after a change: scanning the new bytes for keys pays only while it costs
+//      less than applying every later unit directly; otherwise they are.
+//
+// The figures come from `build-bench/okikae_micro --benchmark_filter=Cost` (CPU time, a
+// 2-core Debian 12 machine, g++ 12 -O3), on Japanese prose lines holding none of the texts:
+//   BM_CostPairScan     0.080 ns a byte, and 11.6 ns a scan whatever its length
+//   BM_CostUnitPass     0.16 ns a byte for a unit of 8 or of 64 pairs
+//   BM_CostKeyScan      0.72 to 0.92 ns a byte for each key width (1, 2 or 4 bytes)
+//   BM_CostUnitApply    pairs that occur: the one pass is as fast as one by one at 8 pairs,
+//                       faster from 16, slower below 8
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace okikae::engine_costs {
+
+using Steps = std::uint64_t;  // wide enough on 32-bit builds too: pieces reach 64 MiB
+
+// One pair scanning a byte: the unit.
+inline constexpr Steps kPairSteps = 1;
+// A unit's one pass over a byte, whatever its size (0.16 / 0.080 ns).
+inline constexpr Steps kUnitPassSteps = 2;
+// The key scan of one byte for one key width, a table probe, a pair queued (0.8 / 0.080 ns).
+inline constexpr Steps kKeyByteSteps = 10;
+// What starting a scan costs, in bytes scanned (11.6 / 0.080 ns).
+inline constexpr Steps kScanFixedBytes = 144;
+// The share of the direct way's cost the index may spend on a piece (decision 2). A choice,
+// not a measurement: it bounds how much a piece the index cannot help costs.
+inline constexpr Steps kIndexShareNumerator = 1, kIndexShareDenominator = 2;
+// Queued pairs of one unit from which its one pass runs instead of its pairs one by one
+// (BM_CostUnitApply); smaller units are always applied pair by pair.
+inline constexpr std::size_t kUnitPassFrom = 8;
+// Bytes before a change at which a key that overlaps it can begin: the widest key, 4 bytes,
+// less one.
+inline constexpr Steps kKeyReach = 3;
+
+// Steps a byte for applying a unit of `pairs` pairs directly, in its one pass or not.
+constexpr Steps unit_steps(std::size_t pairs, bool one_pass) {
+  return one_pass ? kUnitPassSteps : kPairSteps * pairs;
+}
+
+// Steps of applying directly, to `pieces` pieces of `bytes` bytes in all, units whose
+// unit_steps add up to `steps_a_byte`.
+constexpr Steps direct_steps(Steps steps_a_byte, Steps bytes, Steps pieces = 1) {
+  return steps_a_byte * (bytes + pieces * kScanFixedBytes);
+}
+
+// Decision 1: whether the index pays on text like a sample of `bytes` bytes in `pieces`
+// lines, where `spared_a_byte` is the sum of unit_steps over the units, each weighed by the
+// share of the lines that do not hold it (those scans are what the index spares).
+constexpr bool index_pays(double spared_a_byte, std::size_t key_widths, Steps bytes, Steps pieces) {
+  const double spared = spared_a_byte * static_cast<double>(bytes + pieces * kScanFixedBytes);
+  return spared > static_cast<double>(kKeyByteSteps * key_widths * bytes);
+}
+
+// Decision 2: whether the index's own `work` on a piece of `bytes` bytes, with keys of
+// `key_widths` widths, has passed its key scan and its share of applying every unit
+// directly, the units' unit_steps adding up to `all_units`.
+constexpr bool index_over_budget(std::size_t work, std::size_t key_widths, Steps all_units,
+                                 Steps bytes) {
+  return kKeyByteSteps * work * kIndexShareDenominator >
+         kKeyByteSteps * key_widths * bytes * kIndexShareDenominator +
+             direct_steps(all_units, bytes) * kIndexShareNumerator;
+}
+
+// Decision 3: whether scanning for keys of `key_widths` widths the `changed` bytes around a
+// piece's changes (each change's new bytes and kKeyReach) costs less than applying directly
+// to the piece, of `bytes` bytes, the units left, whose unit_steps add up to `units_left`.
+constexpr bool rescan_pays(Steps changed, std::size_t key_widths, Steps units_left, Steps bytes) {
+  return kKeyByteSteps * key_widths * changed < direct_steps(units_left, bytes);
+}
+
+}  // namespace okikae::engine_costs

@@ -1,0 +1,102 @@
+#include "substitute/engine_costs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "substitute/piece_rewriter.hpp"
+
+namespace okikae {
+namespace {
+
+using engine_costs::direct_steps;
+using engine_costs::index_over_budget;
+using engine_costs::index_pays;
+using engine_costs::kIndexShareDenominator;
+using engine_costs::kKeyByteSteps;
+using engine_costs::kScanFixedBytes;
+using engine_costs::rescan_pays;
+using engine_costs::unit_steps;
+
+TEST(EngineCosts, UnitsCostTheirPairsOrOnePass) {
+  EXPECT_EQ(unit_steps(5, false), 5u);
+  EXPECT_EQ(unit_steps(300, true), engine_costs::kUnitPassSteps);
+  EXPECT_EQ(direct_steps(3, 100, 2), 3 * (100 + 2 * kScanFixedBytes));
+}
+
+// Each decision at the edge where it turns: one step either side.
+TEST(EngineCosts, DecisionsTurnWhereTheCostsMeet) {
+  // Decision 1: 1000 bytes in 10 lines, 2 key widths: the key scan is 20000 steps; the
+  // direct scans spared are spared_a_byte × (1000 + 10 × fixed).
+  const double even = 2.0 * kKeyByteSteps * 1000 / (1000 + 10 * kScanFixedBytes);
+  EXPECT_FALSE(index_pays(even * 0.999, 2, 1000, 10));
+  EXPECT_TRUE(index_pays(even * 1.001, 2, 1000, 10));
+  EXPECT_FALSE(index_pays(1e9, 2, 0, 0));  // nothing spared where nothing is scanned
+
+  // Decision 2: a 1000-byte piece, 1 key width, units of 40 steps a byte in all: the budget
+  // is the key scan (1000 work) plus half of 40 × (1000 + fixed) steps.
+  const std::size_t share = 40 * (1000 + kScanFixedBytes) / kIndexShareDenominator / kKeyByteSteps;
+  EXPECT_FALSE(index_over_budget(1000 + share, 1, 40, 1000));
+  EXPECT_TRUE(index_over_budget(1000 + share + 1, 1, 40, 1000));
+
+  // Decision 3: rescanning 100 bytes with 2 key widths is 2000 steps; the units left cost
+  // steps × (bytes + fixed).
+  const std::uint64_t bytes = 2000 / 2 - kScanFixedBytes;  // units of 2 steps: 2000 exactly
+  EXPECT_FALSE(rescan_pays(100, 2, 2, bytes));
+  EXPECT_TRUE(rescan_pays(100, 2, 2, bytes + 1));
+  EXPECT_TRUE(rescan_pays(99, 2, 2, bytes));
+}
+
+// The rewriter leaves the indexed way where the model says, and the bytes stay those of the
+// pairs applied in order.
+TEST(EngineCosts, TheIndexedWayGoesDirectWhereTheModelSays) {
+  struct Row {
+    const char* name;
+    std::vector<Pair> pairs;
+    std::string sample;
+    std::string piece;
+    std::string expected;
+    bool over_budget;          // the index's work passes its budget
+    bool direct_after_change;  // a change makes the rescan dearer than the units left
+  };
+  // A chain a→b, b→c, …: one change of every byte of a long piece, then few units left:
+  // scanning the whole piece again costs more than applying them.
+  std::vector<Pair> chain;
+  for (char c = 'a'; c < 'k'; ++c) chain.push_back({std::string(1, c), std::string(1, c + 1)});
+  // 62 pairs sharing the key "ab" (the sample holds their other 2-byte windows and not it),
+  // none of which occurs, on a short piece that holds the key: they cannot interact, so
+  // directly they cost one unit pass, and queueing them all passes the index's budget.
+  std::vector<Pair> shared_key;
+  std::string shared_sample;
+  for (const char c :
+       std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
+    shared_key.push_back({std::string("ab").append(1, c), "Q"});
+    shared_sample.append(1, 'b').append(1, c).append(1, '\n');
+  }
+  // A chain as long as 60 units: a change of a few bytes is cheaper to rescan.
+  std::vector<Pair> long_chain;
+  for (int i = 0; i < 60; ++i)
+    long_chain.push_back({std::string("<").append(std::to_string(i)).append(">"),
+                          std::string("<").append(std::to_string(i + 1)).append(">")});
+  const std::vector<Row> rows = {
+      {"chain over a long piece", chain, "a", std::string(1000, 'a'), std::string(1000, 'k'), false,
+       true},
+      {"one key shared by many pairs", shared_key, shared_sample, "ab", "ab", true, false},
+      {"a small change, many units left", long_chain, "<0>", std::string(600, '-').append("<0>"),
+       std::string(600, '-').append("<60>"), false, false},
+  };
+  for (const Row& row : rows) {
+    EngineCounts counts;
+    PieceRewriter rewriter(
+        row.pairs, row.sample,
+        {.way = Strategy::kIndexed, .pass = UnitPass::kFromEight, .counts = &counts});
+    EXPECT_EQ(rewriter.rewrite(row.piece), row.expected) << row.name;
+    EXPECT_EQ(counts.indexed_pieces, 1u) << row.name;
+    EXPECT_EQ(counts.over_budget > 0, row.over_budget) << row.name;
+    EXPECT_EQ(counts.direct_after_change > 0, row.direct_after_change) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace okikae
