@@ -5,6 +5,8 @@ Programs, run in one go and round robin (every repetition runs each of them once
 program turning from one repetition to the next):
 
   okikae   the tool, given the input's name on standard input, in a folder with reference.r
+  okikae-1core  the same, pinned to one core (taskset -c 0), on ONE_CORE_WORKLOADS only: what
+           its threads gain
   cat      the floor: copies the input
   plain    okikae_plain, the straightforward algorithm (bench/plain/)
   sed      GNU sed -f with one escaped s/.../.../g line per pair, LC_ALL=C
@@ -49,7 +51,9 @@ from workloads import MIB, SETS, WORKLOADS  # noqa: E402
 
 GNU_TIME = "/usr/bin/time"
 
-PROGRAMS = ("okikae", "cat", "plain", "sed", "perl", "python")
+PROGRAMS = ("okikae", "okikae-1core", "cat", "plain", "sed", "perl", "python")
+# Where okikae also runs pinned to one core, so that the gain of its threads shows.
+ONE_CORE_WORKLOADS = ("prose-300", "fullwidth-62")
 WHOLE_LINE_PEERS = ("sed", "perl", "python")
 
 
@@ -212,8 +216,10 @@ def run_once(job, tool, plain):
         os.remove(output)
     env = dict(os.environ, LC_ALL="C")
     stdin_data = None
-    if job.program == "okikae":
+    if job.program in ("okikae", "okikae-1core"):
         argv, stdin, stdout = [tool], subprocess.PIPE, subprocess.DEVNULL
+        if job.program == "okikae-1core":
+            argv = ["taskset", "-c", "0"] + argv
         stdin_data = b"in.txt\n"
     elif job.program == "plain":
         argv, stdin, stdout = [plain, "in.txt"], subprocess.DEVNULL, subprocess.DEVNULL
@@ -274,6 +280,8 @@ def build_jobs(args, folders):
                 continue
             if plan.only and program not in plan.only:
                 continue
+            if program == "okikae-1core" and name not in ONE_CORE_WORKLOADS:
+                continue
             mib = None if args.full else plan.cut_for(program, args.quick)
             path, size = cut_input(folder, mib)
             sizes.add((path, size))
@@ -308,7 +316,7 @@ def check_outputs(jobs, folders):
         with open(os.path.join(folders[job.workload], "reference.r"), "rb") as f:
             pairs = read_pairs(f.read())
         identical = reference.digest is not None and job.digest == reference.digest
-        if job.program == "plain":
+        if job.program in ("plain", "okikae-1core"):
             must = True
         elif job.program == "cat":
             must = not pairs and same_bytes_as_whole_lines(job.input_path, pairs)
@@ -411,6 +419,8 @@ def goals(jobs):
     for name, most in (("prose-300", 2.5), ("prose-0", 1.5)):
         r = ratio(name, "cat")
         line(f"{name}, okikae time ÷ cat's", 1 / r if r else None, most, higher=False)
+    for name in ONE_CORE_WORKLOADS:
+        line(f"{name}, okikae's time on one core ÷ on every core", ratio(name, "okikae-1core"), 1.7)
     rss = [j.max_rss_kib for j in jobs if j.program == "okikae" and j.max_rss_kib
            and WORKLOADS[j.workload].set != "adversarial"]
     line("okikae max RSS (base and dense workloads), MiB", max(rss) / 1024 if rss else None,
