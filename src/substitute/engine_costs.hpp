@@ -10,8 +10,10 @@
 //                                      bytes + kKeyReach), to scan around the changes
 //
 // Three decisions come from it, each a function below:
-//   1. `index_pays`: when the plan is made, from a sample of the input: whether the scans the
-//      index spares (of the units the sample's lines do not hold) outweigh its key scan.
+//   1. `index_pays`: when the plan is made, from a sample of the input, and again by every
+//      rewriter after each kJudgedPieces pieces it tallied: whether the scans the index spares
+//      (of the units a piece's keys do not queue) outweigh its key scan. Pieces going the
+//      direct way are tallied one in kProbeOneIn, each scanned for keys for that alone.
 //   2. `index_over_budget`: on every piece: the index may spend its key scan of the piece
 //      (which decision 1 found to pay) and, beyond it, kIndexShare of what the direct way
 //      costs the whole piece; past that, the units left are applied directly. So a piece the
@@ -50,6 +52,13 @@ inline constexpr Steps kIndexShareNumerator = 1, kIndexShareDenominator = 2;
 // Queued pairs of one unit from which its one pass runs instead of its pairs one by one
 // (BM_CostUnitApply); smaller units are always applied pair by pair.
 inline constexpr std::size_t kUnitPassFrom = 8;
+// Pieces tallied before the way is judged: enough that a unit queued by one piece in a
+// hundred shows in two or three of them.
+inline constexpr std::uint64_t kJudgedPieces = 256;
+// Pieces going direct of which one is also scanned for keys, to tally: the key scan costs
+// kKeyByteSteps a byte and key width, so one piece in 16 costs under 2 steps a byte with
+// three widths, as much as one unit's pass.
+inline constexpr std::uint32_t kProbeOneIn = 16;
 // Bytes before a change at which a key that overlaps it can begin: the widest key, 4 bytes,
 // less one.
 inline constexpr Steps kKeyReach = 3;

@@ -30,10 +30,6 @@ void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*whi
   if (counts != nullptr) (counts->*which).fetch_add(1, std::memory_order_relaxed);
 }
 
-// Lines of the sample looked at to tell whether the index pays: enough that a unit held by
-// one line in a hundred shows in two or three of them.
-constexpr std::size_t kSampleLines = 256;
-
 // The heap block of a string: none while its text fits in the object itself, else the
 // text, its zero byte and the allocator's header, rounded up to the allocator's step.
 std::size_t heap_block(const std::string& text) {
@@ -73,40 +69,45 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Engin
   for (std::size_t u = units_.size(); u-- > 0;) steps_from_[u] += steps_from_[u + 1];
   if (choices.way == Strategy::kDirect || units_.empty()) return;
   index_.emplace(pairs_, sample);
-  if (choices.way == Strategy::kChoose && !index_pays_on(sample)) index_.reset();
+  adapts_ = choices.way == Strategy::kChoose;
+  starts_indexed_ = !adapts_ || index_pays_on(sample);
+}
+
+engine_costs::Steps RewritePlan::queued_steps(PairIndex::Scan& scan, std::string_view text) const {
+  scan.begin_piece();
+  scan.scan(text, 0);
+  engine_costs::Steps steps = 0;
+  std::uint32_t last = kNoReplacer;  // pairs leave the queue in order, so units do too
+  while (const auto pair = scan.next()) {
+    const std::uint32_t unit = unit_of_[*pair];
+    if (unit != last) steps += steps_from_[unit] - steps_from_[unit + 1];
+    last = unit;
+  }
+  return steps;
+}
+
+bool RewritePlan::index_pays(const Tally& tally) const {
+  Tally judged = tally;
+  if (judged.pieces == 0) {
+    // Nothing seen: every unit taken as missed, on full pieces, where the key scan weighs most.
+    judged = {.queued_steps = 0, .bytes = kPieceCapacity, .pieces = 1};
+  }
+  // The scans the index spares: every unit's, less those of the units it queues.
+  const double spared =
+      static_cast<double>(steps_from_[0]) -
+      static_cast<double>(judged.queued_steps) / static_cast<double>(judged.pieces);
+  return engine_costs::index_pays(spared, index_->widths_in_use(), judged.bytes, judged.pieces);
 }
 
 bool RewritePlan::index_pays_on(std::string_view sample) const {
-  // How often the sample's lines queue each unit tells the share of pieces whose scan of it
-  // the index would spare.
-  std::vector<std::size_t> hits(units_.size(), 0);
-  std::vector<std::size_t> hit_in(units_.size(), SIZE_MAX);  // the line that last hit a unit
   PairIndex::Scan scan(*index_, pairs_.size());
-  std::size_t lines = 0, bytes = 0;
-  while (!sample.empty() && lines < kSampleLines) {
+  Tally tally;
+  while (!sample.empty() && tally.pieces < engine_costs::kJudgedPieces) {
     const std::size_t end = std::min(sample.find('\n'), sample.size());
-    scan.begin_piece();
-    scan.scan(sample.substr(0, end), 0);
-    while (const auto pair = scan.next()) {
-      const std::uint32_t unit = unit_of_[*pair];
-      if (hit_in[unit] != lines) ++hits[unit];
-      hit_in[unit] = lines;
-    }
+    tally.add(queued_steps(scan, sample.substr(0, end)), end);
     sample.remove_prefix(std::min(end + 1, sample.size()));
-    bytes += end;
-    ++lines;
   }
-  if (lines == 0) {
-    // No sample: every unit taken as missed, on full pieces, where the key scan weighs most.
-    lines = 1;
-    bytes = kPieceCapacity;
-  }
-  double spared = 0;
-  for (std::size_t u = 0; u < units_.size(); ++u) {
-    const double missed = 1.0 - static_cast<double>(hits[u]) / static_cast<double>(lines);
-    spared += static_cast<double>(steps_from_[u] - steps_from_[u + 1]) * missed;
-  }
-  return engine_costs::index_pays(spared, index_->widths_in_use(), bytes, lines);
+  return index_pays(tally);
 }
 
 void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t length) {
@@ -120,6 +121,7 @@ void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t lengt
 
 PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan) : plan_(std::move(plan)) {
   if (plan_->index_) scan_.emplace(*plan_->index_, plan_->pairs_.size());
+  indexed_ = plan_->starts_indexed_;
   absent_since_.assign(plan_->search_ids_, 0);
   changes_.list.reserve(Changes::kMaxTracked);
 }
@@ -152,7 +154,23 @@ std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, s
   give_back_if_large(front_);
   give_back_if_large(back_);
   next_version();  // a new text: nothing is known absent from it yet
-  const bool fits = scan_ ? apply_indexed(piece, limit) : apply_directly(0, piece, limit);
+  bool fits;
+  if (indexed_) {
+    fits = apply_indexed(piece, limit);
+  } else {
+    // Now and then a piece going direct is scanned for keys too, so that text on which the
+    // index pays after all is noticed.
+    if (plan_->adapts_ && ++unprobed_ >= engine_costs::kProbeOneIn) {
+      unprobed_ = 0;
+      tally_.add(plan_->queued_steps(*scan_, piece), piece.size());
+    }
+    fits = apply_directly(0, piece, limit);
+  }
+  if (plan_->adapts_ && tally_.pieces >= engine_costs::kJudgedPieces) {
+    // The way is judged again on the text seen since it was last judged.
+    indexed_ = plan_->index_pays(tally_);
+    tally_ = {};
+  }
   if (!fits) return std::nullopt;
   return piece;
 }
@@ -226,8 +244,10 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   add_one(plan.counts_, &EngineCounts::indexed_pieces);
   scan_->begin_piece();
   scan_->scan(piece, 0);
+  tally_.add(0, piece.size());
   while (const auto pair = scan_->next()) {
     const std::uint32_t unit = plan.unit_of_[*pair];
+    tally_.queued_steps += plan.steps_from_[unit] - plan.steps_from_[unit + 1];
     if (engine_costs::index_over_budget(scan_->work(), widths, plan.steps_from_[0], piece.size())) {
       add_one(plan.counts_, &EngineCounts::over_budget);
       return apply_directly(unit, piece, limit);

@@ -5,8 +5,9 @@
 // (pair_groups.hpp). Applying a unit's pairs one after another, or all at once in one pass
 // over the text (group_replacer.hpp), gives the same bytes; the one pass is used for units
 // of eight pairs or more. A piece then meets the units in list order in one of two ways:
-//   - direct: every unit scans the piece. Chosen when a sample of the input shows that the
-//     units occur in most pieces anyway (dense lists such as character normalisations).
+//   - direct: every unit scans the piece. Chosen when the pieces show that the units occur
+//     in most of them anyway (dense lists such as character normalisations); judged first on
+//     a sample of the input and again as the pieces go.
 //   - indexed: a key scan of the piece (pair_index.hpp) queues only the pairs that can
 //     occur, and after a change only the bytes around the inserted text are scanned again.
 //     A unit runs its one pass when eight or more of its pairs are queued; fewer are
@@ -69,6 +70,18 @@ struct EngineChoices {
   EngineCounts* counts = nullptr;  // when set, what the rewriters do is added to it
 };
 
+// What pieces seen since the way was last judged asked of the index.
+struct Tally {
+  std::uint64_t queued_steps = 0;  // Σ over the pieces of the unit_steps of the units queued
+  std::uint64_t bytes = 0;
+  std::uint64_t pieces = 0;
+  void add(std::uint64_t steps, std::size_t piece_bytes) {
+    queued_steps += steps;
+    bytes += piece_bytes;
+    ++pieces;
+  }
+};
+
 // The pairs of a run, prepared for every piece. Never changes once built: threads share it.
 class RewritePlan {
  public:
@@ -82,8 +95,12 @@ class RewritePlan {
  private:
   friend class PieceRewriter;
 
-  // Whether, on text like `sample`, the scans of units the index spares outweigh its key
-  // scan (engine_costs::index_pays).
+  // The unit_steps of the distinct units whose pairs a key scan of `text` queues.
+  std::uint64_t queued_steps(PairIndex::Scan& scan, std::string_view text) const;
+  // Whether, on pieces like the tallied ones, the scans of units the index spares outweigh
+  // its key scan (engine_costs::index_pays).
+  bool index_pays(const Tally& tally) const;
+  // The same for the first lines of `sample`.
   bool index_pays_on(std::string_view sample) const;
 
   std::vector<Pair> pairs_;                 // those that can change a text, in list order
@@ -97,6 +114,8 @@ class RewritePlan {
   std::vector<std::uint32_t> search_id_;    // per pair: one number per distinct search text
   std::size_t search_ids_ = 0;              // distinct search texts numbered
   std::optional<PairIndex> index_;          // absent when every unit scans every piece
+  bool starts_indexed_ = false;             // whether rewriters begin the indexed way
+  bool adapts_ = false;                     // whether they judge the way again as they go
 };
 
 // Rewrites pieces by a plan; one per thread.
@@ -168,6 +187,9 @@ class PieceRewriter {
   std::uint32_t version_ = 0;                // counts texts: each piece and each change
   std::string front_, back_;                 // alternate homes of a piece being rewritten
   std::vector<std::uint32_t> queued_;        // queued pairs of the unit being applied
+  bool indexed_ = false;                     // pieces go the indexed way; else directly
+  Tally tally_;                              // pieces since the way was last judged
+  std::uint32_t unprobed_ = 0;               // pieces gone direct since one was scanned for keys
   Changes changes_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model.hpp"
 #include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
@@ -95,6 +96,53 @@ TEST(EngineCosts, TheIndexedWayGoesDirectWhereTheModelSays) {
     EXPECT_EQ(counts.indexed_pieces, 1u) << row.name;
     EXPECT_EQ(counts.over_budget > 0, row.over_budget) << row.name;
     EXPECT_EQ(counts.direct_after_change > 0, row.direct_after_change) << row.name;
+  }
+}
+
+// Text the index pays on (no unit in it) and text it does not (most units in every piece):
+// whichever comes first, a rewriter that chooses its way must change it when the other comes.
+TEST(EngineCosts, TheWayIsJudgedAgainAsThePiecesGo) {
+  // 80 pairs in units of one each (every later search text overlaps "a", the replacement).
+  std::vector<Pair> pairs;
+  std::string dense;
+  for (char c = '!'; c < '!' + 80; ++c) {
+    if (c == 'a') continue;
+    pairs.push_back({std::string(1, 'a').append(1, c), "a"});
+    dense.append(1, 'a').append(1, c);
+  }
+  const std::string sparse(100, 'z');
+  struct Row {
+    const char* name;
+    const std::string& first;
+    const std::string& then;
+    std::size_t then_pieces;
+  };
+  // Going direct, one piece in 16 is tallied, so the way changes within 16 × 256 pieces.
+  for (const Row& row : {Row{"sparse, then dense", sparse, dense, 1000},
+                         Row{"dense, then sparse", dense, sparse, 16 * 2 * 256}}) {
+    EngineCounts counts;
+    PieceRewriter rewriter(pairs, row.first, {.counts = &counts});
+    std::size_t pieces = 0, indexed_first = 0;
+    for (const std::string* piece : {&row.first, &row.then}) {
+      const std::size_t count = piece == &row.first ? 300 : row.then_pieces;
+      std::optional<std::string> expected;
+      for (const Pair& pair : pairs)
+        expected = model::replace_every(expected ? *expected : *piece, pair.search,
+                                        pair.replacement, kMaxRewrittenPiece);
+      for (std::size_t i = 0; i < count; ++i, ++pieces)
+        ASSERT_EQ(rewriter.rewrite(*piece), *expected) << row.name << ", piece " << pieces;
+      if (piece == &row.first) indexed_first = counts.indexed_pieces;
+    }
+    const bool sparse_first = &row.first == &sparse;
+    // The first text went its own way throughout; the other text changed it within two
+    // judgements, and it stays changed.
+    EXPECT_EQ(indexed_first, sparse_first ? 300u : 0u) << row.name;
+    const std::uint64_t before = counts.indexed_pieces;
+    ASSERT_TRUE(rewriter.rewrite(row.then).has_value());
+    EXPECT_EQ(counts.indexed_pieces - before, sparse_first ? 0u : 1u) << row.name;
+    if (sparse_first) {
+      EXPECT_LT(counts.indexed_pieces, 300u + 2 * 256) << row.name;
+    }
   }
 }
 
