@@ -9,22 +9,81 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// Candidates turned away before the search stops asking memchr for the last byte: past
-// this many (and one per 32 bytes searched), that byte is too common to lead the search.
+// Places turned away before a cheaper filter is given up: past this many (and one per 32
+// bytes memchr searched), the last byte is too common to lead the search; past this many
+// (and one per 16 places tested) the first and last bytes are too common to filter alone.
 constexpr std::size_t kMissesAllowed = 8;
 
-// From `at` on, the first place where `wanted` (at least 2 bytes) begins among the `starts`
-// places of `text`, found by its first byte and its last byte tested sixteen places at once.
-std::size_t find_by_both_ends(const unsigned char* text, std::size_t starts, std::size_t at,
-                              const unsigned char* wanted, std::size_t size) {
+const unsigned char* bytes_of(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+}  // namespace
+
+std::size_t find_substring(std::string_view text, std::string_view pattern) {
+  return SubstringFinder(pattern).find(text, 0);
+}
+
+std::size_t SubstringFinder::find(std::string_view text, std::size_t from) {
+  const std::size_t size = pattern_.size();
+  if (from > text.size()) return npos;
+  if (size == 0) return from;
+  if (size > text.size() - from) return npos;
+  const unsigned char* const start = bytes_of(text);
+  if (size == 1) {
+    const void* found = std::memchr(start + from, bytes_of(pattern_)[0], text.size() - from);
+    return found == nullptr
+               ? npos
+               : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
+  }
+  const std::size_t starts = text.size() - size + 1;
+  return by_lanes_ ? find_by_lanes(start, starts, from) : find_by_last(start, starts, from);
+}
+
+std::size_t SubstringFinder::find_by_last(const unsigned char* text, std::size_t starts,
+                                          std::size_t at) {
+  // Places are found by the pattern's last byte and turned away by its first. In Shift_JIS
+  // text a few lead bytes stand everywhere, while the trail byte that ends a pattern varies
+  // far more, so the last byte stops the search much less often.
+  const std::size_t size = pattern_.size();
+  const unsigned char* const wanted = bytes_of(pattern_);
+  const unsigned char* const stop = text + starts + size - 1;
+  const unsigned char* const begin = text + at;
+  for (const unsigned char* end = begin + size - 1; end < stop; ++end) {
+    end = static_cast<const unsigned char*>(
+        std::memchr(end, wanted[size - 1], static_cast<std::size_t>(stop - end)));
+    if (end == nullptr) break;
+    const unsigned char* const place = end - (size - 1);
+    if (*place == wanted[0] && std::memcmp(place + 1, wanted + 1, size - 2) == 0) {
+      searched_ += static_cast<std::size_t>(place - begin);
+      return static_cast<std::size_t>(place - text);
+    }
+    if (++misses_ > kMissesAllowed + (searched_ + static_cast<std::size_t>(place - begin)) / 32) {
+      by_lanes_ = true;
+      return find_by_lanes(text, starts, static_cast<std::size_t>(place - text) + 1);
+    }
+  }
+  searched_ += static_cast<std::size_t>(stop - begin);
+  return npos;
+}
+
+std::size_t SubstringFinder::find_by_lanes(const unsigned char* text, std::size_t starts,
+                                           std::size_t at) {
+  const std::size_t size = pattern_.size();
+  const unsigned char* const wanted = bytes_of(pattern_);
   const unsigned char first = wanted[0];
   const unsigned char last = wanted[size - 1];
   for (; at + lanes::kWidth <= starts; at += lanes::kWidth) {
-    lanes::Mask mask(lanes::equal(lanes::load(text + at), first) &
-                     lanes::equal(lanes::load(text + at + size - 1), last));
+    laned_ += lanes::kWidth;
+    lanes::Bytes passed = lanes::equal(lanes::load(text + at), first) &
+                          lanes::equal(lanes::load(text + at + size - 1), last);
+    // middle_ is at most size - 2, so this load ends before the text does.
+    if (middle_ != 0) passed &= lanes::equal(lanes::load(text + at + middle_), wanted[middle_]);
+    lanes::Mask mask(passed);
     while (mask.any()) {
-      const std::size_t candidate = at + mask.take_first();
-      if (std::memcmp(text + candidate + 1, wanted + 1, size - 2) == 0) return candidate;
+      const std::size_t place = at + mask.take_first();
+      if (std::memcmp(text + place + 1, wanted + 1, size - 2) == 0) return place;
+      turned_away(text + place);
     }
   }
   for (; at < starts; ++at) {
@@ -35,38 +94,17 @@ std::size_t find_by_both_ends(const unsigned char* text, std::size_t starts, std
   return npos;
 }
 
-}  // namespace
-
-std::size_t find_substring(std::string_view text, std::string_view pattern) {
-  const std::size_t size = pattern.size();
-  if (size == 0) return 0;
-  if (size > text.size()) return npos;
-  const auto* const start = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const stop = start + text.size();
-  const auto* const wanted = reinterpret_cast<const unsigned char*>(pattern.data());
-  if (size == 1) {
-    const void* found = std::memchr(start, wanted[0], text.size());
-    return found == nullptr
-               ? npos
-               : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
+void SubstringFinder::turned_away(const unsigned char* place) {
+  if (middle_ != 0 || ++wrong_ <= kMissesAllowed + laned_ / 16) return;
+  // The first and last bytes stand at too many places: the byte of the pattern where this
+  // place differed is tested as well from now on.
+  const unsigned char* const wanted = bytes_of(pattern_);
+  for (std::size_t i = 1; i + 1 < pattern_.size(); ++i) {
+    if (place[i] != wanted[i]) {
+      middle_ = i;
+      return;
+    }
   }
-  // Candidates are found by the pattern's last byte and turned away by its first. In
-  // Shift_JIS text a few lead bytes stand everywhere, while the trail byte that ends a
-  // pattern varies far more, so the last byte stops the search much less often. Where it
-  // does stop it often, both ends are tested together instead.
-  std::size_t misses = 0;
-  for (const unsigned char* end = start + size - 1; end < stop; ++end) {
-    end = static_cast<const unsigned char*>(
-        std::memchr(end, wanted[size - 1], static_cast<std::size_t>(stop - end)));
-    if (end == nullptr) break;
-    const unsigned char* const at = end - (size - 1);
-    if (*at == wanted[0] && std::memcmp(at + 1, wanted + 1, size - 2) == 0)
-      return static_cast<std::size_t>(at - start);
-    if (++misses > kMissesAllowed + static_cast<std::size_t>(at - start) / 32)
-      return find_by_both_ends(start, text.size() - size + 1,
-                               static_cast<std::size_t>(at - start) + 1, wanted, size);
-  }
-  return npos;
 }
 
 }  // namespace okikae

@@ -7,12 +7,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// Leftmost occurrence of `search` in `line` at or after `from`, or npos.
-std::size_t find_from(std::string_view line, std::string_view search, std::size_t from) {
-  const std::size_t found = find_substring(line.substr(from), search);
-  return found == npos ? npos : from + found;
-}
-
 }  // namespace
 
 void give_back_if_large(std::string& buffer) {
@@ -25,7 +19,8 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
                           ReplacementObserver* observer) {
   // An empty search text would be found everywhere forever; an identical pair changes nothing.
   if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
-  std::size_t at = find_substring(line, search);
+  SubstringFinder finder(search);
+  std::size_t at = finder.find(line);
   if (at == npos) return ReplaceResult::kUnchanged;
 
   std::size_t size = line.size();  // an upper bound of the result's size
@@ -36,8 +31,7 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
     // that a result over the limit is refused before memory is taken.
     if (line.size() / search.size() > (limit - line.size()) / growth) {
       std::size_t count = 0;
-      for (std::size_t next = at; next != npos;
-           next = find_from(line, search, next + search.size()))
+      for (std::size_t next = at; next != npos; next = finder.find(line, next + search.size()))
         ++count;
       if (count > (limit - line.size()) / growth) return ReplaceResult::kTooLong;
       size += count * growth;
@@ -49,7 +43,7 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
   out.clear();
   out.reserve(size);
   std::size_t done = 0;  // bytes of `line` already copied or replaced
-  for (; at != npos; at = find_from(line, search, done)) {
+  for (; at != npos; at = finder.find(line, done)) {
     out.append(line.substr(done, at - done));
     if (observer != nullptr) observer->replaced_at(out.size(), replacement.size());
     out.append(replacement);

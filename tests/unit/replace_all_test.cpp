@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/random_text.hpp"
 #include "substitute/find_substring.hpp"
 #include "support/case_name.hpp"
 
@@ -38,6 +39,30 @@ INSTANTIATE_TEST_SUITE_P(Substitute, FindSubstringCases,
                                            FindCase{"StartsOnSecondByte", "x\x83\x41y", "\x41y", 2},
                                            FindCase{"NoCaseFolding", "ab", "B", npos}),
                          test_support::CaseName());
+
+// A finder keeps what its searches taught from one call to the next: that the last byte is
+// too common to lead (texts full of it), and which middle byte to test besides the first and
+// last (tokens Q…Z that share both). Every occurrence, from every start, must still be found.
+TEST(SubstringFinder, FindsEveryOccurrenceWhateverItLearned) {
+  model::RandomText r(20261214);
+  const std::vector<std::string> tokens = {"QabZ", "QbaZ", "QaaZ",     "QbbZ",     "QZ",
+                                           "Z",    "Q",    "\x83\x41", "\x83\x5c", "aZ"};
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = r.line_of(tokens, r.below(600));
+    std::string pattern = r.line_of(tokens, 1 + r.below(8));
+    if (pattern.empty()) continue;
+    SubstringFinder finder(pattern);
+    // Found left to right as replace_all does, and now and then from a place before the last
+    // occurrence found.
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::size_t found = finder.find(text, from);
+      ASSERT_EQ(found, std::string_view(text).find(pattern, from))
+          << "round " << round << ", from " << from;
+      if (found == npos) break;
+      from = r.chance(4) ? (from + found) / 2 + 1 : found + 1;
+    }
+  }
+}
 
 struct ReplaceCase {
   const char* name;
