@@ -1,5 +1,8 @@
 #include "substitute/replace_all.hpp"
 
+#include <cassert>
+#include <cstring>
+
 #include "substitute/find_substring.hpp"
 
 namespace okikae {
@@ -56,6 +59,19 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
     done = at + search.size();
   }
   out.append(line.substr(done));
+  return ReplaceResult::kReplaced;
+}
+
+ReplaceResult replace_in_place(std::string& text, std::string_view search,
+                               std::string_view replacement, ReplacementObserver* observer) {
+  assert(search.size() == replacement.size());
+  if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
+  std::size_t at = find_substring(text, search);
+  if (at == npos) return ReplaceResult::kUnchanged;
+  for (; at != npos; at = find_from(text, search, at + search.size())) {
+    if (observer != nullptr) observer->replaced_at(at, replacement.size());
+    std::memcpy(text.data() + at, replacement.data(), replacement.size());
+  }
   return ReplaceResult::kReplaced;
 }
 
