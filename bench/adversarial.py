@@ -18,6 +18,15 @@ Ctrl-Z or a zero byte, so okikae, okikae_plain, sed, perl and python must give t
                  text, never the text, and is full of the text's last byte.
   adv-flood      3000 pairs whose windows all occur in every line and whose texts never do,
                  on lines of 120 words of a and b.
+  chain-250      250 pairs K0→K1, K1→K2, … of 4-byte texts over lines made of K0 alone: every
+                 pair rewrites every text of every line, in place, with the same length.
+  rotation-188   the 188 one-byte rotations of the Shift_JIS trail bytes 0x40-0xFC (0x7F left
+                 out), one round, over lines of those bytes: every pair changes most lines.
+  growth-units   a pair that turns one byte into 254, on lines of 560-700 such bytes (pieces
+                 grown to 140-180 KB) and one of each of 36 marks, then 30 units of nine
+                 one-byte pairs of those marks, each of which matches a few times in a line
+                 and one of which grows by 253 bytes: every unit occurs in every line, so
+                 each is applied to the whole grown piece.
 """
 
 import random
@@ -219,3 +228,45 @@ def flood(size, seed):
     # token or found in none.
     return lines_of(rng, size, lambda r: b" ".join(r.sample(tokens, len(tokens)))), [
         (s, b"Z") for s in searches]
+
+
+def chain(size, seed):
+    rng = random.Random(f"adv/chain/{seed}")
+    # "k" starts every text and no text holds it elsewhere: a text is found only where one
+    # was put, never across two.
+    texts = [b"k%03d" % i for i in range(251)]
+    pairs = [(texts[i], texts[i + 1]) for i in range(250)]
+    return lines_of(rng, size, lambda r: texts[0] * r.randint(5, 255)), pairs
+
+
+def rotation(size, seed):
+    rng = random.Random(f"adv/rotation/{seed}")
+    trails = gen_workload.TRAILS
+    # Last byte first, so that each byte moves on once (the last one twice).
+    pairs = [(bytes([trails[i]]), bytes([trails[(i + 1) % len(trails)]]))
+             for i in reversed(range(len(trails)))]
+    return lines_of(rng, size, lambda r: bytes(r.choices(trails, k=r.randint(20, 1000)))), pairs
+
+
+GROWTH_UNITS = 30
+GROWTH_UNIT_PAIRS = 9
+
+
+def growth_units(size, seed):
+    rng = random.Random(f"adv/growth-units/{seed}")
+    lower = b"abcdefghijklmnopqrstuvwxyz"
+    inserted = bytes(rng.choices(lower, k=254))
+    marks = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"  # never in an inserted text
+    pairs = [(b"-", inserted)]
+    for unit in range(GROWTH_UNITS):
+        searches = [marks[(GROWTH_UNIT_PAIRS * unit + k) % len(marks)]
+                    for k in range(GROWTH_UNIT_PAIRS)]
+        following = marks[GROWTH_UNIT_PAIRS * (unit + 1) % len(marks)]
+        # The first pair hands the line's one mark on to the next unit (so that the units
+        # stay apart), the last may grow by 253 bytes, the others change a byte for a byte.
+        pairs.append((bytes([searches[0]]), bytes(rng.choices(lower, k=8)) + bytes([following])))
+        pairs += [(bytes([b]), bytes([rng.choice(lower)])) for b in searches[1:-1]]
+        pairs.append((bytes([searches[-1]]), bytes(rng.choices(lower, k=254))))
+    # The plain algorithm's cost per line is the grown line times the pairs: a few lines do.
+    return lines_of(rng, size,
+                    lambda r: b"-" * r.randint(560, 700) + bytes(r.sample(marks, len(marks)))), pairs

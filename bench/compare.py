@@ -429,7 +429,7 @@ def goals(jobs):
         line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 30)
         line(f"{name}, sed time ÷ okikae's", ratio(name, "sed"), 20)
     for name in (n for n in WORKLOADS if WORKLOADS[n].set == "adversarial"):
-        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 1, strictly=True)
+        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 1.5)
     # Dictionaries: the whole run on 8 MiB within a time and a peak memory, and the speed at
     # each size, so that a cliff at the held-pairs budget would show.
     for name, seconds, mib in (("dictionary-1m", 3, 96), ("dictionary-5m", 20, 128)):

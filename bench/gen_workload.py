@@ -278,6 +278,22 @@ def generate_text(kind, size, seed, decorate=None):
         yield b"".join(chunk)
 
 
+def wholly_fullwidth_text(size, seed):
+    """Yields chunks of ASCII technical prose typed wholly full-width: every Latin letter and
+    digit a double-byte character, so that most bytes belong to a search text of the
+    full-width list. About `size` bytes, lines of at most 1022 bytes before CR LF."""
+    written, out = 0, []
+    for chunk in generate_text("ascii", size, seed):
+        for line in chunk.split(CRLF)[:-1]:
+            typed = trim_partial(dense_lists.to_fullwidth_alnum(line)[:1022]) + CRLF
+            if written + len(typed) > size:
+                yield b"".join(out)
+                return
+            out.append(typed)
+            written += len(typed)
+    yield b"".join(out)
+
+
 def trim_partial(text):
     """`text` without a lead byte left alone at its end."""
     i = 0

@@ -137,5 +137,37 @@ class Adversarial(unittest.TestCase):
                 self.assertTrue(all(s not in text for s in searches))
 
 
+class RewriteMostOfEveryPiece(unittest.TestCase):
+    def test_chain_rewrites_every_text_with_one_of_the_same_length(self):
+        text, pairs = built("chain-250")
+        self.assertEqual(len(pairs), 250)
+        self.assertTrue(all(len(s) == len(r) == 4 and r == pairs[i + 1][0]
+                            for i, (s, r) in enumerate(pairs[:-1])))
+        self.assertTrue(all(line and not line.replace(pairs[0][0], b"") for line in lines(text)))
+
+    def test_rotation_moves_every_trail_byte(self):
+        text, pairs = built("rotation-188")
+        self.assertEqual(len(pairs), 188)
+        self.assertEqual({s for s, _ in pairs}, {r for _, r in pairs})
+        self.assertLessEqual(set(text) - set(CRLF), {s[0] for s, _ in pairs})
+
+    def test_growth_units_follow_one_another_on_grown_lines(self):
+        text, pairs = built("growth-units")
+        (grow, inserted), rest = pairs[0], pairs[1:]
+        self.assertEqual((len(grow), len(inserted)), (1, 254))
+        self.assertTrue(all(line.count(grow) >= 560 for line in lines(text)))
+        units = [rest[i:i + adversarial.GROWTH_UNIT_PAIRS]
+                 for i in range(0, len(rest), adversarial.GROWTH_UNIT_PAIRS)]
+        for unit, following in zip(units, units[1:]):
+            self.assertTrue(all(len(s) == 1 for s, _ in unit))
+            self.assertEqual(max(len(r) for _, r in unit), 254)
+            self.assertTrue(unit[0][1].endswith(following[0][0]))
+
+    def test_wholly_fullwidth_text_is_mostly_search_texts(self):
+        text, pairs = built("fullwidth-whole")
+        found = sum(len(s) * text.count(s) for s, _ in pairs)
+        self.assertGreater(found, 0.8 * len(text))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -79,6 +79,8 @@ WORKLOADS = {
                              16, None),
     "halfkana": Workload("dense", text_with_pairs("halfkana", dense_lists.halfkana_pairs),
                          16, None),
+    "fullwidth-whole": Workload("dense", lambda size, seed: (
+        gen_workload.wholly_fullwidth_text(size, seed), dense_lists.fullwidth_pairs()), 16, None),
     "adv-collide": Workload("adversarial", adversarial.collide, None, 0.125, cap=0.5, cat=False),
     "adv-insert254": Workload("adversarial", adversarial.insert254, None, 0.0625, cap=0.25,
                               cat=False),
@@ -87,6 +89,10 @@ WORKLOADS = {
     "adv-rotate": Workload("adversarial", adversarial.rotate, None, 0.25, cap=1, cat=False),
     "adv-repeat": Workload("adversarial", adversarial.repeat, None, 0.5, cap=2, cat=False),
     "adv-flood": Workload("adversarial", adversarial.flood, None, 0.125, cap=0.5, cat=False),
+    "chain-250": Workload("adversarial", adversarial.chain, None, 0.25, cap=1, cat=False),
+    "rotation-188": Workload("adversarial", adversarial.rotation, None, 0.25, cap=1, cat=False),
+    "growth-units": Workload("adversarial", adversarial.growth_units, None, 1 / 64, cap=1 / 16,
+                             cat=False),
     # Dictionaries of many pairs on 8 MiB of prose (dictionary.py). Only okikae and the plain
     # algorithm run: the plain one reads all of reference.r again for every line, so it gets
     # a few hundred lines; sed, perl and python would spend minutes compiling the list.

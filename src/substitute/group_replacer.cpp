@@ -150,7 +150,11 @@ void GroupReplacer::index_by_start() {
 
 bool GroupReplacer::too_long(std::string_view line, std::size_t limit, std::size_t& size) const {
   size = line.size() + line.size() / shortest_ * most_growth_;
-  if (most_growth_ == 0 || size <= limit) return false;
+  // The pass makes room for the whole result before writing it, so a bound far past the line
+  // (a grown piece meeting long replacements) would cost a zero-fill of many times what the
+  // pass writes: past twice the line's size (and 4 KiB) in room, the result is counted.
+  const std::size_t uncounted_room = 2 * line.size() + kUncountedRoom;
+  if (most_growth_ == 0 || (size <= limit && size - line.size() <= uncounted_room)) return false;
   // Counted per member, so that the length after each member in turn can be checked.
   std::vector<std::size_t> counts(members_.size(), 0);
   std::uint16_t member = kNone;

@@ -28,6 +28,8 @@ class GroupReplacer {
 
  private:
   static constexpr std::uint16_t kNone = 0xFFFF;
+  // Room for growth made without counting, besides twice the line's size (see too_long).
+  static constexpr std::size_t kUncountedRoom = 4096;
 
   // Members whose search texts begin with the same two bytes: by_prefix_[begin, end).
   struct PrefixRun {
@@ -50,7 +52,8 @@ class GroupReplacer {
   void replace_bytes(std::string_view line, std::size_t at, char* put,
                      ReplacementObserver* observer, std::string& out) const;
   // Whether some pass could outgrow `limit`, counted before anything is written; the exact
-  // size of the result otherwise, or an upper bound when counting was not needed.
+  // size of the result otherwise, or an upper bound when counting was not needed (the bound
+  // within the limit and at most three times the line's size and 4 KiB).
   bool too_long(std::string_view line, std::size_t limit, std::size_t& size) const;
 
   std::span<const Pair> members_;

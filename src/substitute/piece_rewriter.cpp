@@ -209,15 +209,19 @@ ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& 
   std::uint32_t& absent_since = absent_since_[plan_->search_id_[number]];
   if (absent_since == version_) return ReplaceResult::kUnchanged;
   const Pair& pair = plan_->pairs_[number];
+  // A text the rewriter holds takes a pair of equal lengths in place, with no copy.
+  const bool in_place = pair.search.size() == pair.replacement.size() && !piece.empty() &&
+                        piece.data() == front_.data() && piece.size() == front_.size();
   const ReplaceResult result =
-      replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
+      in_place ? replace_in_place(front_, pair.search, pair.replacement, observer)
+               : replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
   if (result == ReplaceResult::kUnchanged) absent_since = version_;
-  if (result == ReplaceResult::kReplaced) changed_to(piece);
+  if (result == ReplaceResult::kReplaced) changed_to(piece, in_place);
   return result;
 }
 
-void PieceRewriter::changed_to(std::string_view& piece) {
-  std::swap(front_, back_);
+void PieceRewriter::changed_to(std::string_view& piece, bool in_place) {
+  if (!in_place) std::swap(front_, back_);
   piece = front_;
   next_version();
 }

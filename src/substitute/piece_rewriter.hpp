@@ -156,8 +156,9 @@ class PieceRewriter {
   // Applies the single pair `pair` to `piece`, likewise.
   ReplaceResult apply_pair(std::uint32_t pair, std::string_view& piece, std::size_t limit,
                            ReplacementObserver* observer);
-  // Takes the rewriter's new text as `piece`, after a change.
-  void changed_to(std::string_view& piece);
+  // Takes the rewriter's new text as `piece`, after a change: back_, or front_ itself when
+  // the change was made `in_place`.
+  void changed_to(std::string_view& piece, bool in_place = false);
   // Starts a new text version: no search text is known absent from it.
   void next_version();
   // Applies units [from, end) to `piece` one after another, with no index.

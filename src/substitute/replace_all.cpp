@@ -1,5 +1,8 @@
 #include "substitute/replace_all.hpp"
 
+#include <cassert>
+#include <cstring>
+
 #include "substitute/find_substring.hpp"
 
 namespace okikae {
@@ -50,6 +53,20 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
     done = at + search.size();
   }
   out.append(line.substr(done));
+  return ReplaceResult::kReplaced;
+}
+
+ReplaceResult replace_in_place(std::string& text, std::string_view search,
+                               std::string_view replacement, ReplacementObserver* observer) {
+  assert(search.size() == replacement.size());
+  if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
+  SubstringFinder finder(search);
+  std::size_t at = finder.find(text);
+  if (at == npos) return ReplaceResult::kUnchanged;
+  for (; at != npos; at = finder.find(text, at + search.size())) {
+    if (observer != nullptr) observer->replaced_at(at, replacement.size());
+    std::memcpy(text.data() + at, replacement.data(), replacement.size());
+  }
   return ReplaceResult::kReplaced;
 }
 

@@ -37,4 +37,11 @@ void give_back_if_large(std::string& buffer);
                                         std::size_t limit = kMaxRewrittenPiece,
                                         ReplacementObserver* observer = nullptr);
 
+// As replace_all with a `replacement` as long as `search`, written over the occurrences in
+// `text` itself: the bytes after an occurrence are still the line's own when searched, so the
+// result is the same, without a copy of the text. kTooLong never happens.
+[[nodiscard]] ReplaceResult replace_in_place(std::string& text, std::string_view search,
+                                             std::string_view replacement,
+                                             ReplacementObserver* observer = nullptr);
+
 }  // namespace okikae

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ TEST_P(GroupReplacerCases, EqualsMembersAppliedOneByOne) {
           ASSERT_LE(after, out.size());
         }
         EXPECT_FALSE(heard.places.empty());
+        // Room is made for the result, not for a bound far past it: past three times the
+        // line and 4 KiB the result is counted first.
+        EXPECT_LE(out.capacity(), 2 * std::max(out.size(), 3 * line.size() + 4096));
       }
     }
   }
@@ -147,7 +151,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The largest growth the pass can bound is met exactly: every byte a match.
         PassCase{"EveryByteGrows", {{"a", "12"}, {"b", "34"}}, "abba"},
         PassCase{"EveryPlaceGrows", {{"ab", "xyz"}, {"cd", "uvw"}}, "abcdcdab"},
-        PassCase{"NothingMatches", ten_sharing_ab(), "abz abc ab a b zzzz"}),
+        PassCase{"NothingMatches", ten_sharing_ab(), "abz abc ab a b zzzz"},
+        // A long line and a member that could grow every byte 255 times: matched once, the
+        // result is far below the bound, through the byte map and through the general loop.
+        PassCase{"FarGrowthFoundOnceByteMap",
+                 {{"a", std::string(254, 'x')}, {"b", "c"}},
+                 std::string(1000, '.') + "ab"},
+        PassCase{"FarGrowthFoundOnce",
+                 {{"ab", std::string(254, 'x')}, {"cd", "e"}},
+                 std::string(1000, '.') + "abcd"}),
     test_support::CaseName());
 
 TEST(GroupReplacer, EmptyLineIsUnchanged) {

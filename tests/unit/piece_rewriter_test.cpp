@@ -71,7 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(5000, 'a'),
                   {{"a", "ab"}, {"ba", "X"}},
                   std::string("a").append(4999, 'X').append("b")},
-        ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"}),
+        ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"},
+        // Pairs of equal lengths, taken in place once the rewriter holds the text: each sees
+        // what the one before wrote, and keys they bring in are found.
+        ChainCase{"EqualLengthChain",
+                  "k0k0-k0k0",
+                  {{"k0", "k1"}, {"k1", "k2"}, {"-", "+"}, {"k2", "k3"}, {"3+", "5="}},
+                  "k3k5=k3k3"},
+        ChainCase{"EqualLengthAfterAChangeOfLength",
+                  "abcabc",
+                  {{"b", "xx"}, {"xx", "yz"}, {"zc", "cz"}, {"cza", "Q"}},
+                  "ayQycz"},
+        // A text looked for in vain is looked for again once a pair in place brings it in.
+        ChainCase{"EqualLengthBringsBackATextNotFound",
+                  "xab",
+                  {{"x", "yy"}, {"zc", "Q"}, {"ab", "zc"}, {"zc", "R"}},
+                  "yyR"}),
     test_support::CaseName());
 
 // Every pair applied in order as above, but nullopt once a pair that lengthens the piece

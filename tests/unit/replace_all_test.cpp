@@ -83,6 +83,13 @@ TEST_P(ReplaceAllCases, RewritesEveryOccurrence) {
     EXPECT_EQ(result, ReplaceResult::kReplaced);
     EXPECT_EQ(out, c.expected);
   }
+  if (c.search.size() == c.replacement.size()) {
+    // Written over the text itself, the same bytes.
+    std::string text = c.line;
+    const ReplaceResult in_place = replace_in_place(text, c.search, c.replacement);
+    EXPECT_EQ(in_place, result);
+    EXPECT_EQ(text, c.expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Shift_JIS is matched byte for byte: a find may start inside a character.
                       ReplaceCase{"StartsOnSecondByte", "\x83\x41\x42", "AB", "xy", "\x83xy"},
                       ReplaceCase{"TrailByteIsBackslash", "\x95\x5c", "\x5c", "/", "\x95/"},
+                      // Equal lengths: the bytes after a replacement are searched as the
+                      // line had them, not as the replacement left them.
+                      ReplaceCase{"EqualLengthInsertedNotSearched", "aaa", "aa", "xa", "xaa"},
+                      ReplaceCase{"EqualLengthEveryPlace", "abcabcab", "ab", "ba", "bacbacba"},
                       ReplaceCase{"AcrossCharacters", "\x83\x83\x82\xa0", "\x83\x82", "X",
                                   "\x83X\xa0"}),
     test_support::CaseName());
