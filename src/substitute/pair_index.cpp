@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <functional>
 #include <tuple>
 
 namespace okikae {
@@ -219,17 +218,12 @@ const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::u
 }
 
 PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
-    : index_(index), group_seen_(index.groups_.size(), 0), queued_(pair_count, 0) {}
+    : index_(index), group_seen_(index.groups_.size()), queue_(pair_count) {}
 
 void PairIndex::Scan::begin_piece() {
   queue_.clear();
+  group_seen_.clear();
   work_ = 0;
-  if (++generation_ == 0) {
-    // After 2^32 pieces the marks start over.
-    std::fill(group_seen_.begin(), group_seen_.end(), 0);
-    std::fill(queued_.begin(), queued_.end(), 0);
-    generation_ = 1;
-  }
 }
 
 void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
@@ -275,30 +269,22 @@ void PairIndex::Scan::queue_pairs_of_key(std::size_t width_index, std::uint32_t 
                                          std::uint32_t from_pair) {
   const KeyGroup* group = index_.find_group(width_index, key, work_);
   if (group == nullptr) return;
-  std::uint32_t& seen = group_seen_[static_cast<std::size_t>(group - index_.groups_.data())];
-  if (seen == generation_) return;
-  seen = generation_;
+  const auto seen = static_cast<std::uint32_t>(group - index_.groups_.data());
+  if (group_seen_.has(seen)) return;
+  group_seen_.mark(seen);
+  // A pair taken already in this piece is never queued again: the pairs are taken in
+  // ascending order, and rescans start past the pair taken last.
+  const std::uint32_t from = std::max(from_pair, queue_.floor());
   for (std::uint32_t i = group->begin; i < group->begin + group->count; ++i) {
     const std::uint32_t pair = index_.pair_ids_[i];
-    if (pair < from_pair || queued_[pair] == generation_) continue;
-    queued_[pair] = generation_;
-    queue_.push_back(pair);
-    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    if (pair < from || queue_.has(pair)) continue;
+    queue_.add(pair);
     ++work_;
   }
 }
 
-std::optional<std::uint32_t> PairIndex::Scan::next() {
-  if (queue_.empty()) return std::nullopt;
-  std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
-  const std::uint32_t pair = queue_.back();
-  queue_.pop_back();
-  return pair;
-}
+std::optional<std::uint32_t> PairIndex::Scan::next() { return queue_.take(); }
 
-std::optional<std::uint32_t> PairIndex::Scan::peek() const {
-  if (queue_.empty()) return std::nullopt;
-  return queue_.front();
-}
+std::optional<std::uint32_t> PairIndex::Scan::peek() const { return queue_.peek(); }
 
 }  // namespace okikae

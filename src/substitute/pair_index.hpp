@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "common/pair.hpp"
+#include "substitute/mark_set.hpp"
+#include "substitute/pair_queue.hpp"
 
 namespace okikae {
 
@@ -26,6 +28,9 @@ class PairIndex {
 
   // Key bytes looked at per text byte by a full scan: how many key widths are in use.
   std::size_t widths_in_use() const;
+
+  // Key groups: at most one per pair.
+  std::size_t group_count() const { return groups_.size(); }
 
   // The state of scanning one piece after another; one per thread.
   class Scan {
@@ -62,11 +67,9 @@ class PairIndex {
     void queue_pairs_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t from_pair);
 
     const PairIndex& index_;
-    std::vector<std::uint32_t> group_seen_;  // per key group: equals generation_ once met
-    std::vector<std::uint32_t> queued_;      // per pair: equals generation_ once queued
-    std::vector<std::uint32_t> queue_;       // min-heap of queued pair numbers
-    std::uint32_t generation_ = 0;           // counts pieces; never 0 once a piece has begun
-    std::size_t work_ = 0;                   // steps taken in this piece
+    MarkSet group_seen_;    // per key group: met in this piece
+    PairQueue queue_;       // pairs queued and not yet taken in this piece
+    std::size_t work_ = 0;  // steps taken in this piece
   };
 
   // A pair and the key it is filed under.

@@ -121,9 +121,9 @@ void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t lengt
     overflowed = true;
 }
 
-PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan) : plan_(std::move(plan)) {
+PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan)
+    : plan_(std::move(plan)), absent_(plan_->search_ids_) {
   if (plan_->index_) scan_.emplace(*plan_->index_, plan_->pairs_.size());
-  absent_since_.assign(plan_->search_ids_, 0);
   changes_.list.reserve(Changes::kMaxTracked);
 }
 
@@ -191,12 +191,12 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
 ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& piece,
                                         std::size_t limit, ReplacementObserver* observer) {
   // A search text already looked for in this very text is not looked for again.
-  std::uint32_t& absent_since = absent_since_[plan_->search_id_[number]];
-  if (absent_since == version_) return ReplaceResult::kUnchanged;
+  const std::uint32_t search_id = plan_->search_id_[number];
+  if (absent_.has(search_id)) return ReplaceResult::kUnchanged;
   const Pair& pair = plan_->pairs_[number];
   const ReplaceResult result =
       replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
-  if (result == ReplaceResult::kUnchanged) absent_since = version_;
+  if (result == ReplaceResult::kUnchanged) absent_.mark(search_id);
   if (result == ReplaceResult::kReplaced) changed_to(piece);
   return result;
 }
@@ -207,13 +207,7 @@ void PieceRewriter::changed_to(std::string_view& piece) {
   next_version();
 }
 
-void PieceRewriter::next_version() {
-  if (++version_ == 0) {
-    // After 2^32 texts the marks start over.
-    std::fill(absent_since_.begin(), absent_since_.end(), 0);
-    version_ = 1;
-  }
-}
+void PieceRewriter::next_version() { absent_.clear(); }
 
 bool PieceRewriter::apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit) {
   for (std::uint32_t unit = from; unit < plan_->units_.size(); ++unit)

@@ -36,6 +36,7 @@
 #include "common/limits.hpp"
 #include "common/pair.hpp"
 #include "substitute/group_replacer.hpp"
+#include "substitute/mark_set.hpp"
 #include "substitute/pair_groups.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/replace_all.hpp"
@@ -134,7 +135,7 @@ class PieceRewriter {
                            ReplacementObserver* observer);
   // Takes the rewriter's new text as `piece`, after a change.
   void changed_to(std::string_view& piece);
-  // Starts a new text version: no search text is known absent from it.
+  // Starts a new text: no search text is known absent from it.
   void next_version();
   // Applies units [from, end) to `piece` one after another, with no index.
   bool apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit);
@@ -147,12 +148,11 @@ class PieceRewriter {
                         std::size_t limit);
 
   std::shared_ptr<const RewritePlan> plan_;
-  std::optional<PairIndex::Scan> scan_;      // with the plan's index
-  std::vector<std::uint32_t> absent_since_;  // per search id: text version it was not found in
-  std::uint32_t version_ = 0;                // counts texts: each piece and each change
-  std::string front_, back_;                 // alternate homes of a piece being rewritten
-  std::vector<std::uint32_t> members_;       // queued pairs of the unit being applied
-  std::uint32_t direct_from_ = 0;            // unit from which the piece goes on directly, if any
+  std::optional<PairIndex::Scan> scan_;  // with the plan's index
+  MarkSet absent_;                       // per search id: not found in the current text
+  std::string front_, back_;             // alternate homes of a piece being rewritten
+  std::vector<std::uint32_t> members_;   // queued pairs of the unit being applied
+  std::uint32_t direct_from_ = 0;        // unit from which the piece goes on directly, if any
   Changes changes_;
 };
 
