@@ -94,19 +94,19 @@ struct KeyCounts {
 
 // Every pair filed under its key, in table order: by width, slot, key, pair; the slot of a
 // 4-byte key is taken from a hash of `*wide_bits` bits, set here from how many there are.
-std::vector<PairIndex::Filed> file_pairs(std::span<const Pair> pairs, std::string_view sample,
+std::vector<PairIndex::Filed> file_pairs(const PairList& pairs, std::string_view sample,
                                          unsigned* wide_bits) {
   bool choice_of_two = false, choice_of_four = false;
-  for (const Pair& pair : pairs) {
-    choice_of_two = choice_of_two || pair.search.size() == 3;
-    choice_of_four = choice_of_four || pair.search.size() > 4;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    choice_of_two = choice_of_two || pairs[i].search.size() == 3;
+    choice_of_four = choice_of_four || pairs[i].search.size() > 4;
   }
   const KeyCounts counts(sample, choice_of_two, choice_of_four);
   std::vector<PairIndex::Filed> filed;
   filed.reserve(pairs.size());
   std::size_t wide_pairs = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const std::string& search = pairs[i].search;
+    const std::string_view search = pairs[i].search;
     const std::size_t width_index = width_index_for(search.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::uint32_t key =
@@ -137,7 +137,7 @@ unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   return bits;
 }
 
-PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
+PairIndex::PairIndex(const PairList& pairs, std::string_view sample) {
   unsigned wide_bits = kLeastWideFilterBits;
   const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
   for (std::size_t w = 0; w < kWidths; ++w) {
@@ -149,6 +149,18 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
     else
       table.slot_start.assign((std::size_t{1} << (wide_bits - kFilterBitsPerSlotBits)) + 1, 0);
   }
+  // Every list sized once: a held pair's share of the index is counted exactly.
+  std::size_t groups = 0, wide_groups = 0;
+  for (std::size_t i = 0; i < filed.size(); ++i) {
+    if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
+        filed[i].key != filed[i - 1].key) {
+      ++groups;
+      wide_groups += filed[i].width_index == 2;
+    }
+  }
+  groups_.reserve(groups);
+  wide_.reserve(wide_groups);
+  pair_ids_.reserve(filed.size());
   for (std::size_t i = 0; i < filed.size(); ++i) {
     if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
         filed[i].key != filed[i - 1].key)

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/pair.hpp"
+#include "common/pair_list.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_queue.hpp"
 
@@ -24,7 +24,7 @@ class PairIndex {
  public:
   // Files every pair of `pairs` (non-empty search texts), numbered from 0 in list order.
   // `sample` only steers which bytes become the keys.
-  PairIndex(std::span<const Pair> pairs, std::string_view sample);
+  PairIndex(const PairList& pairs, std::string_view sample);
 
   // Key bytes looked at per text byte by a full scan: how many key widths are in use.
   std::size_t widths_in_use() const;

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "common/limits.hpp"
-#include "common/pair.hpp"
+#include "common/pair_list.hpp"
 #include "substitute/group_replacer.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_groups.hpp"
@@ -70,8 +70,10 @@ struct EngineChoices {
 class RewritePlan {
  public:
   // `sample` is text like the pieces to come; with `choices` it only steers speed.
-  explicit RewritePlan(std::vector<Pair> pairs, std::string_view sample = {},
-                       EngineChoices choices = {});
+  explicit RewritePlan(PairList pairs, std::string_view sample = {}, EngineChoices choices = {});
+  // The units' passes view pairs_ where it is: a plan stays where it was built.
+  RewritePlan(const RewritePlan&) = delete;
+  RewritePlan& operator=(const RewritePlan&) = delete;
 
   // True when no pair can change a text.
   bool changes_nothing() const { return units_.empty(); }
@@ -82,8 +84,10 @@ class RewritePlan {
   // Whether a sample says the units occur in most pieces, so scanning for keys costs more
   // than it saves.
   bool dense_in(std::string_view sample) const;
+  // Numbers the search texts of pairs_ into search_id_, equal texts alike.
+  void number_searches();
 
-  std::vector<Pair> pairs_;                 // those that can change a text, in list order
+  PairList pairs_;                          // those that can change a text, in list order
   std::vector<PairGroup> units_;            // runs of pairs_, in order
   std::size_t pass_from_;                   // queued pairs from which a unit runs its pass
   EngineCounts* counts_;                    // where rewriters add what they did, if anywhere
@@ -100,20 +104,13 @@ class PieceRewriter {
  public:
   explicit PieceRewriter(std::shared_ptr<const RewritePlan> plan);
   // A rewriter with a plan of its own.
-  explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {},
-                         EngineChoices choices = {});
+  explicit PieceRewriter(PairList pairs, std::string_view sample = {}, EngineChoices choices = {});
 
   // `piece` after every pair in list order, each acting on what the ones before it left;
   // nullopt when a pair's result would be longer than `limit`. The view is `piece` itself
   // when nothing matched, else valid until the next call.
   [[nodiscard]] std::optional<std::string_view> rewrite(std::string_view piece,
                                                         std::size_t limit = kMaxRewrittenPiece);
-
-  // Memory, counted high, that holding `pair` adds to a plan and its rewriters given
-  // `held_before` pairs before it: the pair, its strings' heap blocks, its index and group
-  // entries, and with the first pair the fixed tables. What a reader may spend on pairs is a
-  // sum of these.
-  static std::size_t held_bytes(const Pair& pair, std::size_t held_before);
 
  private:
   // Where a unit put its replacement texts, while there are few enough to list.
