@@ -20,22 +20,22 @@ namespace {
 // that grows by doubling, and its replacer's number (20). A unit's one pass, for units of
 // eight pairs and more, so shared by eight at the most: the replacer and its four heap
 // blocks, the smallest slot table among them (176 + 64 + 32); per member of 2 bytes and more
-// its place, its share of a prefix run in a list that may double, and of the slot table
-// kept at most a quarter full (2 + 12 + 16), or with 1-byte members a 512-byte byte map. The
-// key index, at its largest while built: per pair its filed key (24), key group and place
-// among its slot's groups (16), number in its group (4), and its share of the 4-byte key
-// table sized to 8 to 16 filter bits per pair (under 2 bytes of filter, 8 of slot offsets).
+// its place, its share of a prefix run and of the slot table kept at most a quarter full
+// (2 + 6 + 16), or with 1-byte members a 512-byte byte map. The
+// key index, at its largest while built: per pair its filed key (12), key group (12),
+// number in its group (4), and its share of the 4-byte key table sized to 8 to 16 filter
+// bits per pair (under 2 bytes of filter, 8 of slot offsets).
 // Per rewriting thread and the reading thread's own: the queue and the marks of key groups
 // and search texts (PairQueue, MarkSet). Once: the sample's key counts (512 KiB while the
 // index is built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB),
 // the other filters, the list of changes, the rewriting threads' batches and the last block
 // of texts (1 MiB): 3 MiB.
 constexpr std::size_t kBlockHeader = 16;
-constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 24 + 16 + 4 + 2 + 8;
+constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 12 + 12 + 4 + 2 + 8;
 constexpr std::size_t kPerUnit = 2 * sizeof(PairGroup) + 4;
 constexpr std::size_t kUnitPassFrom = 8;
 constexpr std::size_t kPerReplacer = sizeof(GroupReplacer) + 4 * kBlockHeader + 32;
-constexpr std::size_t kPerLongMember = 2 + 12 + 16;
+constexpr std::size_t kPerLongMember = 2 + 6 + 16;
 constexpr std::size_t kPerByteMap = 512;
 constexpr std::size_t kRewriters = kMostThreads + 1;
 constexpr std::size_t kFixed = std::size_t{3} << 20;

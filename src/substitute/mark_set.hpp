@@ -13,12 +13,15 @@ class MarkSet {
  public:
   // Marks for the numbers below `size`, none set.
   explicit MarkSet(std::size_t size)
-      : bits_((size + 63) / 64, 0), most_listed_(std::max<std::size_t>(64, size / 64)) {}
+      : bits_((size + 63) / 64, 0), most_listed_(std::max<std::size_t>(64, size / 64)) {
+    listed_.reserve(most_listed_);
+  }
 
   // Whether `number` is marked.
   bool has(std::uint32_t number) const { return (bits_[number >> 6] >> (number & 63)) & 1; }
 
-  // Marks `number`, which is not marked.
+  // Marks `number`, which is not marked. Never allocates, so a mark is never left half set
+  // (set, but not taken off by `clear`) when memory runs out.
   void mark(std::uint32_t number) {
     bits_[number >> 6] |= std::uint64_t{1} << (number & 63);
     if (listed_.size() < most_listed_)

@@ -111,7 +111,8 @@ std::vector<PairIndex::Filed> file_pairs(const PairList& pairs, std::string_view
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::uint32_t key =
         load_key(bytes + counts.key_offset(bytes, search.size()), width_index);
-    filed.push_back({width_index, key, key, static_cast<std::uint32_t>(i)});
+    filed.push_back({static_cast<std::uint32_t>(width_index), width_index == 2 ? 0 : key, key,
+                     static_cast<std::uint32_t>(i)});
     wide_pairs += width_index == 2;
   }
   *wide_bits = PairIndex::wide_filter_bits(wide_pairs);
@@ -119,8 +120,8 @@ std::vector<PairIndex::Filed> file_pairs(const PairList& pairs, std::string_view
     if (entry.width_index == 2)
       entry.slot = hash_key(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
   std::sort(filed.begin(), filed.end(), [](const PairIndex::Filed& a, const PairIndex::Filed& b) {
-    return std::tie(a.width_index, a.slot, a.key, a.pair) <
-           std::tie(b.width_index, b.slot, b.key, b.pair);
+    return std::make_tuple(a.width_index, a.slot, a.key, a.pair) <
+           std::make_tuple(b.width_index, b.slot, b.key, b.pair);
   });
   return filed;
 }
@@ -150,16 +151,11 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) {
       table.slot_start.assign((std::size_t{1} << (wide_bits - kFilterBitsPerSlotBits)) + 1, 0);
   }
   // Every list sized once: a held pair's share of the index is counted exactly.
-  std::size_t groups = 0, wide_groups = 0;
-  for (std::size_t i = 0; i < filed.size(); ++i) {
-    if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
-        filed[i].key != filed[i - 1].key) {
-      ++groups;
-      wide_groups += filed[i].width_index == 2;
-    }
-  }
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < filed.size(); ++i)
+    groups += i == 0 || filed[i].width_index != filed[i - 1].width_index ||
+              filed[i].key != filed[i - 1].key;
   groups_.reserve(groups);
-  wide_.reserve(wide_groups);
   pair_ids_.reserve(filed.size());
   for (std::size_t i = 0; i < filed.size(); ++i) {
     if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
@@ -168,20 +164,21 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) {
     ++groups_.back().count;
     pair_ids_.push_back(filed[i].pair);
   }
-  // Counts per slot become offsets; wide_ is already in slot-then-key order.
+  // Counts per slot become offsets; the groups of 4-byte keys, last, are already in
+  // slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
   const std::size_t slots = starts.size() - 1;
   for (std::size_t slot = 0; slot < slots; ++slot) starts[slot + 1] += starts[slot];
-  assert(starts[slots] == wide_.size());
+  first_wide_ = static_cast<std::uint32_t>(groups_.size() - starts[slots]);
   // A key's pairs ascend, so that queueing them in order keeps list order.
   for ([[maybe_unused]] const KeyGroup& group : groups_)
     assert(std::is_sorted(pair_ids_.begin() + group.begin,
                           pair_ids_.begin() + group.begin + group.count));
   // A slot's 4-byte keys ascend, so that a lookup can halve them.
   for (std::size_t slot = 0; slot < slots && starts[slots] != 0; ++slot)
-    assert(std::is_sorted(
-        wide_.begin() + starts[slot], wide_.begin() + starts[slot + 1],
-        [this](std::uint32_t a, std::uint32_t b) { return groups_[a].key < groups_[b].key; }));
+    assert(std::is_sorted(groups_.begin() + first_wide_ + starts[slot],
+                          groups_.begin() + first_wide_ + starts[slot + 1],
+                          [](const KeyGroup& a, const KeyGroup& b) { return a.key < b.key; }));
 }
 
 void PairIndex::add_group(const Filed& filed) {
@@ -195,7 +192,6 @@ void PairIndex::add_group(const Filed& filed) {
   if (filed.width_index < 2) {
     table.direct[filed.key] = group + 1;
   } else {
-    wide_.push_back(group);
     ++table.slot_start[filed.slot + 1];
   }
 }
@@ -213,20 +209,19 @@ const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::u
     return entry == 0 ? nullptr : &groups_[entry - 1];
   }
   const std::uint32_t slot = hash_key(key, table.filter_bits) >> kFilterBitsPerSlotBits;
-  const auto begin = wide_.begin() + table.slot_start[slot];
-  const auto end = wide_.begin() + table.slot_start[slot + 1];
+  const auto begin = groups_.begin() + first_wide_ + table.slot_start[slot];
+  const auto end = groups_.begin() + first_wide_ + table.slot_start[slot + 1];
   if (end - begin == 1) {
     ++work;
-    return groups_[*begin].key == key ? &groups_[*begin] : nullptr;
+    return begin->key == key ? &*begin : nullptr;
   }
   // Binary search: its step count is the log of the keys sharing the slot.
   std::size_t steps = 1;
   for (auto count = end - begin; count > 1; count >>= 1) ++steps;
   work += steps;
   const auto found = std::lower_bound(
-      begin, end, key,
-      [this](std::uint32_t group, std::uint32_t k) { return groups_[group].key < k; });
-  return found != end && groups_[*found].key == key ? &groups_[*found] : nullptr;
+      begin, end, key, [](const KeyGroup& group, std::uint32_t k) { return group.key < k; });
+  return found != end && found->key == key ? &*found : nullptr;
 }
 
 PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
