@@ -38,7 +38,9 @@ bool can_overlap(std::string_view x, std::string_view y) {
   for (std::ptrdiff_t shift = 1 - y_size; shift < x_size; ++shift) {
     const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(0, shift);
     const std::ptrdiff_t end = std::min(x_size, shift + y_size);
-    if (std::memcmp(x.data() + begin, y.data() + (begin - shift),
+    // The first shared byte tells most shifts apart without a call.
+    if (x[static_cast<std::size_t>(begin)] == y[static_cast<std::size_t>(begin - shift)] &&
+        std::memcmp(x.data() + begin, y.data() + (begin - shift),
                     static_cast<std::size_t>(end - begin)) == 0)
       return true;
   }
