@@ -12,6 +12,7 @@
 
 #include "common/limits.hpp"
 #include "common/pair.hpp"
+#include "common/pair_list.hpp"
 #include "common/text_reader.hpp"
 #include "substitute/group_replacer.hpp"
 #include "substitute/pair_index.hpp"
@@ -213,7 +214,7 @@ BENCHMARK(BM_CostPairScan)->ArgName("bytes")->Arg(16)->Arg(1000);
 // A unit's one pass over a line, for a unit of `pairs` pairs of 4-byte search texts.
 void BM_CostUnitPass(benchmark::State& state) {
   const std::string line = Corpus(3).line(1000);
-  const std::vector<Pair> pairs = absent_pairs(static_cast<std::size_t>(state.range(0)), 4);
+  const okikae::PairList pairs(absent_pairs(static_cast<std::size_t>(state.range(0)), 4));
   const okikae::GroupReplacer replacer(pairs);
   std::string out;
   for (auto _ : state)
@@ -238,7 +239,8 @@ void BM_CostUnitApply(benchmark::State& state) {
   std::string line;
   for (std::size_t i = 0; line.size() < 1000; ++i)
     line += (i % 4 == 0 ? pairs[(i / 4) % count].search : std::string("\x82\xcd\x82\xaa"));
-  const okikae::GroupReplacer replacer(pairs);
+  const okikae::PairList list(pairs);
+  const okikae::GroupReplacer replacer(list);
   std::string out, next;
   for (auto _ : state) {
     if (one_pass) {

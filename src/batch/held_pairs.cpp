@@ -1,24 +1,93 @@
 #include "batch/held_pairs.hpp"
 
+#include <algorithm>
+#include <string>
+
+#include "common/limits.hpp"
 #include "reference/read_pair.hpp"
-#include "substitute/piece_rewriter.hpp"
+#include "substitute/group_replacer.hpp"
+#include "substitute/mark_set.hpp"
+#include "substitute/pair_groups.hpp"
+#include "substitute/pair_queue.hpp"
 
 namespace okikae {
+namespace {
+
+// What holding pairs takes, counted high; a heap block is counted with 16 bytes of the
+// allocator's. Per pair: its texts, and one byte for the end of a text block it cannot fill
+// (under 510 bytes a MiB); its list entry, the list growing by an eighth (9 bytes); the
+// plan's unit and search numbers (8). Per unit, at most one per pair: its bounds, in a list
+// that grows by doubling, and its replacer's number (20). A unit's one pass, for units of
+// eight pairs and more, so shared by eight at the most: the replacer and its four heap
+// blocks, the smallest slot table among them (176 + 64 + 32); per member of 2 bytes and more
+// its place, its share of a prefix run and of the slot table kept at most a quarter full
+// (2 + 6 + 16), or with 1-byte members a 512-byte byte map. The
+// key index, at its largest while built: per pair its filed key (12), key group (12),
+// number in its group (4), and its share of the 4-byte key table sized to 8 to 16 filter
+// bits per pair (under 2 bytes of filter, 8 of slot offsets).
+// Per rewriting thread and the reading thread's own: the queue and the marks of key groups
+// and search texts (PairQueue, MarkSet). Once: the sample's key counts (512 KiB while the
+// index is built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB),
+// the other filters, the list of changes, the rewriting threads' batches and the last block
+// of texts (1 MiB): 3 MiB.
+constexpr std::size_t kBlockHeader = 16;
+constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 12 + 12 + 4 + 2 + 8;
+constexpr std::size_t kPerUnit = 2 * sizeof(PairGroup) + 4;
+constexpr std::size_t kUnitPassFrom = 8;
+constexpr std::size_t kPerReplacer = sizeof(GroupReplacer) + 4 * kBlockHeader + 32;
+constexpr std::size_t kPerLongMember = 2 + 6 + 16;
+constexpr std::size_t kPerByteMap = 512;
+constexpr std::size_t kRewriters = kMostThreads + 1;
+constexpr std::size_t kFixed = std::size_t{3} << 20;
+
+// The unit and unit-pass bytes of a pair, at most: in a unit of its own, or one of eight
+// sharing a pass.
+constexpr std::size_t kPerLongSearch =
+    std::max(kPerUnit, (kPerUnit + kPerReplacer) / kUnitPassFrom + 1 + kPerLongMember);
+constexpr std::size_t kPerByteSearch =
+    std::max(kPerUnit, (kPerUnit + kPerReplacer + kPerByteMap) / kUnitPassFrom + 1);
+
+}  // namespace
+
+std::size_t HeldCost::bytes_with(std::size_t search_size, std::size_t replacement_size) const {
+  HeldCost more = *this;
+  more.add(search_size, replacement_size);
+  return more.bytes();
+}
+
+void HeldCost::add(std::size_t search_size, std::size_t replacement_size) {
+  ++pairs_;
+  text_bytes_ += search_size + replacement_size;
+  one_byte_searches_ += search_size == 1;
+}
+
+std::size_t HeldCost::bytes() const {
+  if (pairs_ == 0) return 0;
+  const std::size_t marks =
+      PairQueue::bytes_for(pairs_) + 2 * MarkSet::bytes_for(pairs_) + 3 * (2 * kBlockHeader);
+  return kFixed + text_bytes_ + pairs_ * kPerPair + one_byte_searches_ * kPerByteSearch +
+         (pairs_ - one_byte_searches_) * kPerLongSearch + kRewriters * marks;
+}
+
+std::size_t held_bytes(std::span<const Pair> pairs) {
+  HeldCost cost;
+  for (const Pair& pair : pairs) cost.add(pair.search.size(), pair.replacement.size());
+  return cost.bytes();
+}
 
 HeldPairs read_held_pairs(TextReader& reference, std::size_t budget) {
   HeldPairs held;
-  std::size_t spent = 0;
-  Pair pair;
+  HeldCost cost;
+  std::string search, replacement;
   for (;;) {
     const std::uint64_t begins = reference.position();
-    if (!read_pair(reference, pair.search, pair.replacement)) break;
-    const std::size_t cost = PieceRewriter::held_bytes(pair, held.pairs.size());
-    if (cost > budget - spent) {
+    if (!read_pair(reference, search, replacement)) break;
+    if (cost.bytes_with(search.size(), replacement.size()) > budget) {
       held.rest_from = begins;
       break;
     }
-    spent += cost;
-    held.pairs.push_back(pair);
+    cost.add(search.size(), replacement.size());
+    held.pairs.add(search, replacement);
   }
   return held;
 }

@@ -1,26 +1,48 @@
-// The pairs of a reference file that are held in memory: as many as fit a budget, read once.
-// The rest are read from the file again for every batch of pieces (streamed_rewrite.hpp).
+// The pairs of a reference file that are held in memory: as many as fit a budget, read once,
+// and what holding them costs. The rest are read from the file again for every batch of
+// pieces (streamed_rewrite.hpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "common/pair.hpp"
+#include "common/pair_list.hpp"
 #include "common/text_reader.hpp"
 
 namespace okikae {
 
+// The memory that holding pairs takes, counted high from the sizes of what a plan and its
+// rewriters build for them (held_pairs.cpp tells what is counted), at most kMostThreads
+// threads rewriting.
+class HeldCost {
+ public:
+  // The bytes, with a pair of these text sizes added.
+  std::size_t bytes_with(std::size_t search_size, std::size_t replacement_size) const;
+  // Counts a pair of these text sizes in.
+  void add(std::size_t search_size, std::size_t replacement_size);
+  // The bytes of the pairs counted in: 0 with none.
+  std::size_t bytes() const;
+
+ private:
+  std::size_t pairs_ = 0;
+  std::size_t text_bytes_ = 0;
+  std::size_t one_byte_searches_ = 0;
+};
+
+// The memory that holding `pairs` takes: the budget that holds exactly them.
+std::size_t held_bytes(std::span<const Pair> pairs);
+
 // The pairs of a reference file that fit a budget, and where the others begin.
 struct HeldPairs {
-  std::vector<Pair> pairs;                 // in file order
+  PairList pairs;                          // in file order
   std::optional<std::uint64_t> rest_from;  // where the first pair not held begins
 };
 
-// Reads the pairs of `reference` from where it stands as long as their
-// PieceRewriter::held_bytes add up to at most `budget`. A failed read shows in
-// `reference.failed()`.
+// Reads the pairs of `reference` from where it stands as long as holding them takes at most
+// `budget` (HeldCost). A failed read shows in `reference.failed()`.
 HeldPairs read_held_pairs(TextReader& reference, std::size_t budget);
 
 }  // namespace okikae

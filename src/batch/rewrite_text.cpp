@@ -19,10 +19,6 @@
 namespace okikae {
 namespace {
 
-// Threads that rewrite pieces at most, whatever the machine: the memory counted for held
-// pairs assumes no more.
-constexpr unsigned kMostThreads = 8;
-
 // Batches read ahead per thread: enough to keep every thread busy while one is written.
 constexpr std::size_t kBatchesPerThread = 2;
 

@@ -30,7 +30,7 @@ struct RewriteSettings {
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is
 // read at the first piece; an empty input never reads it. Pairs are held as long as
-// PieceRewriter::held_bytes of them add up to at most the budget; the rest are read from
+// holding them takes at most the budget (HeldCost); the rest are read from
 // `reference` again for every batch of pieces (streamed_rewrite.hpp). Flushes `output`. Memory
 // running out throws. An input of more than one batch whose pairs are all held is rewritten by
 // several threads when the machine has several cores; the output, the status and the bytes written

@@ -25,6 +25,10 @@ constexpr std::size_t rewritten_text_limit(bool has_newline) {
 // are read from the file again for every batch of pieces.
 inline constexpr std::size_t kHeldPairsBudget = std::size_t{64} * 1024 * 1024;
 
+// Threads that rewrite pieces at most, whatever the machine; the memory counted for the held
+// pairs (held_pairs.hpp) assumes no more.
+inline constexpr unsigned kMostThreads = 8;
+
 // Bytes asked of the operating system per read, and the writer's buffer size.
 inline constexpr std::size_t kReadBlock = std::size_t{256} * 1024;
 inline constexpr std::size_t kWriteBlock = std::size_t{256} * 1024;

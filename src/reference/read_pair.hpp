@@ -15,7 +15,8 @@ namespace okikae {
 // when no full pair remains; `reference.failed()` then tells a read failure from the end.
 bool read_pair(TextReader& reference, std::string& search, std::string& replacement);
 
-// Every pair of `reference` from where it stands to its end, in file order.
+// Every pair of `reference` from where it stands to its end, in file order. Only the tests
+// and the model's comparison use it: the tool holds what fits its budget (held_pairs.hpp).
 std::vector<Pair> read_pairs(TextReader& reference);
 
 }  // namespace okikae

@@ -27,7 +27,7 @@ void set_bit(std::uint64_t* bits, std::size_t bit) {
 
 }  // namespace
 
-GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) {
+GroupReplacer::GroupReplacer(PairSpan members) : members_(members) {
   // Member numbers fit 16 bits with kNone to spare.
   assert(!members.empty() && members.size() < kNone);
   for (std::size_t m = 0; m < members.size(); ++m) {
@@ -38,7 +38,7 @@ GroupReplacer::GroupReplacer(std::span<const Pair> members) : members_(members) 
   index_by_start();
 }
 
-void GroupReplacer::note_sizes(const Pair& member) {
+void GroupReplacer::note_sizes(PairView member) {
   const std::size_t size = member.search.size();
   shortest_ = std::min(shortest_, size);
   longest_ = std::max(longest_, size);
@@ -48,7 +48,8 @@ void GroupReplacer::note_sizes(const Pair& member) {
 
 void GroupReplacer::note_byte_ranges() {
   unsigned char first_high = 0, second_high = 0;
-  for (const Pair& member : members_) {
+  for (std::size_t m = 0; m < members_.size(); ++m) {
+    const PairView member = members_[m];
     const auto* bytes = reinterpret_cast<const unsigned char*>(member.search.data());
     first_low_ = std::min(first_low_, bytes[0]);
     first_high = std::max(first_high, bytes[0]);
@@ -82,6 +83,7 @@ void GroupReplacer::index_by_start() {
     return std::string_view(members_[a.second].search) <
            std::string_view(members_[b.second].search);
   });
+  by_prefix_.reserve(longer.size());
   for (const auto& [prefix, member] : longer) {
     // No search text begins another: a 1-byte member is no longer one's first byte, and in
     // byte order a text that began another would come right before a text it begins.
@@ -90,12 +92,13 @@ void GroupReplacer::index_by_start() {
         by_prefix_.empty() || prefixes_.back().prefix != prefix ||
         !std::string_view(members_[member].search).starts_with(members_[by_prefix_.back()].search));
     if (prefixes_.empty() || prefixes_.back().prefix != prefix) {
-      const auto at = static_cast<std::uint32_t>(by_prefix_.size());
+      const auto at = static_cast<std::uint16_t>(by_prefix_.size());
       prefixes_.push_back({prefix, at, at});
     }
     by_prefix_.push_back(member);
     ++prefixes_.back().end;
   }
+  prefixes_.shrink_to_fit();
   prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), 16)), 0);
   assert(4 * prefixes_.size() <= prefix_slots_.size());  // at most a quarter full
   const std::size_t mask = prefix_slots_.size() - 1;
@@ -103,7 +106,7 @@ void GroupReplacer::index_by_start() {
     // At most a quarter of the slots fill, so an empty one is always found.
     std::size_t slot = prefix_hash(prefixes_[run].prefix) & mask;
     while (prefix_slots_[slot] != 0) slot = (slot + 1) & mask;
-    prefix_slots_[slot] = static_cast<std::uint32_t>(run + 1);
+    prefix_slots_[slot] = static_cast<std::uint16_t>(run + 1);
   }
 }
 
@@ -129,7 +132,7 @@ void GroupReplacer::index_by_start() {
   if (run == nullptr) return kNone;
   if (run->end - run->begin == 1) {
     const std::uint16_t only = by_prefix_[run->begin];
-    const std::string& search = members_[only].search;
+    const std::string_view search = members_[only].search;
     return search.size() <= left &&
                    std::memcmp(bytes + 2, search.data() + 2, search.size() - 2) == 0
                ? only
@@ -164,7 +167,7 @@ bool GroupReplacer::too_long(std::string_view line, std::size_t limit, std::size
   size = line.size();
   for (std::size_t m = 0; m < members_.size(); ++m) {
     if (counts[m] == 0) continue;
-    const Pair& pair = members_[m];
+    const PairView pair = members_[m];
     if (pair.replacement.size() > pair.search.size()) {
       const std::size_t growth = pair.replacement.size() - pair.search.size();
       if (size > limit || counts[m] > (limit - size) / growth) return true;
@@ -206,7 +209,7 @@ void GroupReplacer::replace_bytes(std::string_view line, std::size_t at, char* p
       *put++ = static_cast<char>(bytes[i]);
       return;
     }
-    const std::string& text = members_[member].replacement;
+    const std::string_view text = members_[member].replacement;
     if (observer != nullptr)
       observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
     for (const char byte : text) *put++ = byte;
@@ -256,7 +259,7 @@ ReplaceResult GroupReplacer::replace(std::string_view line, std::string& out, st
     return ReplaceResult::kReplaced;
   }
   for (;;) {
-    const Pair& pair = members_[member];
+    const PairView pair = members_[member];
     if (observer != nullptr)
       observer->replaced_at(static_cast<std::size_t>(put - begin), pair.replacement.size());
     emit(pair.replacement.data(), pair.replacement.size());

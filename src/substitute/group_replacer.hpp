@@ -4,12 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/pair.hpp"
+#include "common/pair_list.hpp"
 #include "substitute/replace_all.hpp"
 
 namespace okikae {
@@ -18,7 +17,7 @@ class GroupReplacer {
  public:
   // `members` (non-empty search texts, at most 65535 pairs, none able to interact with a
   // later one) must outlive the replacer.
-  explicit GroupReplacer(std::span<const Pair> members);
+  explicit GroupReplacer(PairSpan members);
 
   // As applying `replace_all` with each member in turn, the limit checked after each: every
   // occurrence of every member's search text in `line` replaced, leftmost first, in one
@@ -32,14 +31,15 @@ class GroupReplacer {
   static constexpr std::size_t kUncountedRoom = 4096;
 
   // Members whose search texts begin with the same two bytes: by_prefix_[begin, end).
+  // Members number below kNone, so 16 bits hold any place in by_prefix_.
   struct PrefixRun {
     std::uint16_t prefix;
-    std::uint32_t begin, end;
+    std::uint16_t begin, end;
   };
 
   // Steps of the constructor: lengths and growth; the byte ranges next_match tests
   // sixteen places against; the tables match_at looks a place up in.
-  void note_sizes(const Pair& member);
+  void note_sizes(PairView member);
   void note_byte_ranges();
   void index_by_start();
 
@@ -56,11 +56,11 @@ class GroupReplacer {
   // within the limit and at most three times the line's size and 4 KiB).
   bool too_long(std::string_view line, std::size_t limit, std::size_t& size) const;
 
-  std::span<const Pair> members_;
+  PairSpan members_;
   std::array<std::uint64_t, 4> starts_{};    // bit per first byte of some search text
   std::vector<std::uint16_t> single_;        // by byte: its 1-byte member, or kNone
   std::vector<PrefixRun> prefixes_;          // one per distinct first two bytes
-  std::vector<std::uint32_t> prefix_slots_;  // index + 1 into prefixes_ by hash, 0 empty;
+  std::vector<std::uint16_t> prefix_slots_;  // index + 1 into prefixes_ by hash, 0 empty;
                                              // at most a quarter full, so probes are short
   std::vector<std::uint16_t> by_prefix_;     // members of 2 or more bytes, by prefix
   unsigned char first_low_ = 0xFF;           // every search text's first byte lies in

@@ -38,23 +38,25 @@ bool can_overlap(std::string_view x, std::string_view y) {
   for (std::ptrdiff_t shift = 1 - y_size; shift < x_size; ++shift) {
     const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(0, shift);
     const std::ptrdiff_t end = std::min(x_size, shift + y_size);
-    if (std::memcmp(x.data() + begin, y.data() + (begin - shift),
+    // The first shared byte tells most shifts apart without a call.
+    if (x[static_cast<std::size_t>(begin)] == y[static_cast<std::size_t>(begin - shift)] &&
+        std::memcmp(x.data() + begin, y.data() + (begin - shift),
                     static_cast<std::size_t>(end - begin)) == 0)
       return true;
   }
   return false;
 }
 
-bool can_interact(const Pair& earlier, const Pair& later) {
+bool can_interact(PairView earlier, PairView later) {
   return earlier.replacement.empty() || can_overlap(earlier.search, later.search) ||
          can_overlap(earlier.replacement, later.search);
 }
 
-std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_group) {
+std::vector<PairGroup> group_pairs(const PairList& pairs, std::size_t max_group) {
   std::vector<PairGroup> groups;
   std::vector<ByteSet> member_bytes;  // per member of the open group: its texts' bytes
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const Pair& pair = pairs[i];
+    const PairView pair = pairs[i];
     bool joins = !groups.empty() && groups.back().count < max_group;
     if (joins) {
       ByteSet search_bytes;
@@ -64,7 +66,7 @@ std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_
       for (std::uint32_t m = 0; joins && m < open.count; ++m) {
         // Texts with no byte in common cannot overlap; only the others are compared.
         if (!member_bytes[m].meets(search_bytes)) continue;
-        const Pair& member = pairs[open.first + m];
+        const PairView member = pairs[open.first + m];
         cost += pair.search.size() * (member.search.size() + member.replacement.size());
         joins = cost <= kCheckBudget && !can_interact(member, pair);
       }
@@ -86,10 +88,8 @@ std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_
   // with longer ones.
   for ([[maybe_unused]] const PairGroup& group : groups) {
     assert(group.count >= 1 && group.count <= std::max<std::size_t>(max_group, 1));
-    assert(std::all_of(pairs.begin() + group.first, pairs.begin() + group.first + group.count,
-                       [&](const Pair& p) {
-                         return (p.search.size() == 1) == (pairs[group.first].search.size() == 1);
-                       }));
+    for (std::uint32_t i = group.first; i < group.first + group.count; ++i)
+      assert((pairs[i].search.size() == 1) == (pairs[group.first].search.size() == 1));
   }
   return groups;
 }

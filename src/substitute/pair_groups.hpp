@@ -4,11 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
-#include "common/pair.hpp"
+#include "common/pair_list.hpp"
 
 namespace okikae {
 
@@ -19,7 +18,7 @@ bool can_overlap(std::string_view x, std::string_view y);
 // Whether applying `earlier` can change where `later` occurs: its replacement text is empty
 // (deleting joins bytes that were apart), or `later`'s search text can overlap `earlier`'s
 // search or replacement text.
-bool can_interact(const Pair& earlier, const Pair& later);
+bool can_interact(PairView earlier, PairView later);
 
 // A run of pairs [first, first + count) of a list.
 struct PairGroup {
@@ -31,6 +30,6 @@ struct PairGroup {
 // with a later pair of the same group, and a group's search texts are all of one byte or
 // all longer. Groups hold at most `max_group` pairs, and a group
 // is closed early once checking it would cost too much, so the cut takes linear time.
-std::vector<PairGroup> group_pairs(std::span<const Pair> pairs, std::size_t max_group = 256);
+std::vector<PairGroup> group_pairs(const PairList& pairs, std::size_t max_group = 256);
 
 }  // namespace okikae

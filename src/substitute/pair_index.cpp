@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <functional>
 #include <tuple>
 
 namespace okikae {
@@ -95,24 +94,25 @@ struct KeyCounts {
 
 // Every pair filed under its key, in table order: by width, slot, key, pair; the slot of a
 // 4-byte key is taken from a hash of `*wide_bits` bits, set here from how many there are.
-std::vector<PairIndex::Filed> file_pairs(std::span<const Pair> pairs, std::string_view sample,
+std::vector<PairIndex::Filed> file_pairs(const PairList& pairs, std::string_view sample,
                                          unsigned* wide_bits) {
   bool choice_of_two = false, choice_of_four = false;
-  for (const Pair& pair : pairs) {
-    choice_of_two = choice_of_two || pair.search.size() == 3;
-    choice_of_four = choice_of_four || pair.search.size() > 4;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    choice_of_two = choice_of_two || pairs[i].search.size() == 3;
+    choice_of_four = choice_of_four || pairs[i].search.size() > 4;
   }
   const KeyCounts counts(sample, choice_of_two, choice_of_four);
   std::vector<PairIndex::Filed> filed;
   filed.reserve(pairs.size());
   std::size_t wide_pairs = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    const std::string& search = pairs[i].search;
+    const std::string_view search = pairs[i].search;
     const std::size_t width_index = width_index_for(search.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::uint32_t key =
         load_key(bytes + counts.key_offset(bytes, search.size()), width_index);
-    filed.push_back({width_index, key, key, static_cast<std::uint32_t>(i)});
+    filed.push_back({static_cast<std::uint32_t>(width_index), width_index == 2 ? 0 : key, key,
+                     static_cast<std::uint32_t>(i)});
     wide_pairs += width_index == 2;
   }
   *wide_bits = PairIndex::wide_filter_bits(wide_pairs);
@@ -120,8 +120,8 @@ std::vector<PairIndex::Filed> file_pairs(std::span<const Pair> pairs, std::strin
     if (entry.width_index == 2)
       entry.slot = hash_key(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
   std::sort(filed.begin(), filed.end(), [](const PairIndex::Filed& a, const PairIndex::Filed& b) {
-    return std::tie(a.width_index, a.slot, a.key, a.pair) <
-           std::tie(b.width_index, b.slot, b.key, b.pair);
+    return std::make_tuple(a.width_index, a.slot, a.key, a.pair) <
+           std::make_tuple(b.width_index, b.slot, b.key, b.pair);
   });
   return filed;
 }
@@ -138,7 +138,7 @@ unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   return bits;
 }
 
-PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
+PairIndex::PairIndex(const PairList& pairs, std::string_view sample) {
   unsigned wide_bits = kLeastWideFilterBits;
   const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
   for (std::size_t w = 0; w < kWidths; ++w) {
@@ -150,6 +150,13 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
     else
       table.slot_start.assign((std::size_t{1} << (wide_bits - kFilterBitsPerSlotBits)) + 1, 0);
   }
+  // Every list sized once: a held pair's share of the index is counted exactly.
+  std::size_t groups = 0;
+  for (std::size_t i = 0; i < filed.size(); ++i)
+    groups += i == 0 || filed[i].width_index != filed[i - 1].width_index ||
+              filed[i].key != filed[i - 1].key;
+  groups_.reserve(groups);
+  pair_ids_.reserve(filed.size());
   for (std::size_t i = 0; i < filed.size(); ++i) {
     if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
         filed[i].key != filed[i - 1].key)
@@ -157,20 +164,21 @@ PairIndex::PairIndex(std::span<const Pair> pairs, std::string_view sample) {
     ++groups_.back().count;
     pair_ids_.push_back(filed[i].pair);
   }
-  // Counts per slot become offsets; wide_ is already in slot-then-key order.
+  // Counts per slot become offsets; the groups of 4-byte keys, last, are already in
+  // slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
   const std::size_t slots = starts.size() - 1;
   for (std::size_t slot = 0; slot < slots; ++slot) starts[slot + 1] += starts[slot];
-  assert(starts[slots] == wide_.size());
+  first_wide_ = static_cast<std::uint32_t>(groups_.size() - starts[slots]);
   // A key's pairs ascend, so that queueing them in order keeps list order.
   for ([[maybe_unused]] const KeyGroup& group : groups_)
     assert(std::is_sorted(pair_ids_.begin() + group.begin,
                           pair_ids_.begin() + group.begin + group.count));
   // A slot's 4-byte keys ascend, so that a lookup can halve them.
   for (std::size_t slot = 0; slot < slots && starts[slots] != 0; ++slot)
-    assert(std::is_sorted(
-        wide_.begin() + starts[slot], wide_.begin() + starts[slot + 1],
-        [this](std::uint32_t a, std::uint32_t b) { return groups_[a].key < groups_[b].key; }));
+    assert(std::is_sorted(groups_.begin() + first_wide_ + starts[slot],
+                          groups_.begin() + first_wide_ + starts[slot + 1],
+                          [](const KeyGroup& a, const KeyGroup& b) { return a.key < b.key; }));
 }
 
 void PairIndex::add_group(const Filed& filed) {
@@ -184,7 +192,6 @@ void PairIndex::add_group(const Filed& filed) {
   if (filed.width_index < 2) {
     table.direct[filed.key] = group + 1;
   } else {
-    wide_.push_back(group);
     ++table.slot_start[filed.slot + 1];
   }
 }
@@ -202,34 +209,28 @@ const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::u
     return entry == 0 ? nullptr : &groups_[entry - 1];
   }
   const std::uint32_t slot = hash_key(key, table.filter_bits) >> kFilterBitsPerSlotBits;
-  const auto begin = wide_.begin() + table.slot_start[slot];
-  const auto end = wide_.begin() + table.slot_start[slot + 1];
+  const auto begin = groups_.begin() + first_wide_ + table.slot_start[slot];
+  const auto end = groups_.begin() + first_wide_ + table.slot_start[slot + 1];
   if (end - begin == 1) {
     ++work;
-    return groups_[*begin].key == key ? &groups_[*begin] : nullptr;
+    return begin->key == key ? &*begin : nullptr;
   }
   // Binary search: its step count is the log of the keys sharing the slot.
   std::size_t steps = 1;
   for (auto count = end - begin; count > 1; count >>= 1) ++steps;
   work += steps;
   const auto found = std::lower_bound(
-      begin, end, key,
-      [this](std::uint32_t group, std::uint32_t k) { return groups_[group].key < k; });
-  return found != end && groups_[*found].key == key ? &groups_[*found] : nullptr;
+      begin, end, key, [](const KeyGroup& group, std::uint32_t k) { return group.key < k; });
+  return found != end && found->key == key ? &*found : nullptr;
 }
 
 PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
-    : index_(index), group_seen_(index.groups_.size(), 0), queued_(pair_count, 0) {}
+    : index_(index), group_seen_(index.groups_.size()), queue_(pair_count) {}
 
 void PairIndex::Scan::begin_piece() {
   queue_.clear();
+  group_seen_.clear();
   work_ = 0;
-  if (++generation_ == 0) {
-    // After 2^32 pieces the marks start over.
-    std::fill(group_seen_.begin(), group_seen_.end(), 0);
-    std::fill(queued_.begin(), queued_.end(), 0);
-    generation_ = 1;
-  }
 }
 
 void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
@@ -275,30 +276,22 @@ void PairIndex::Scan::queue_pairs_of_key(std::size_t width_index, std::uint32_t 
                                          std::uint32_t from_pair) {
   const KeyGroup* group = index_.find_group(width_index, key, work_);
   if (group == nullptr) return;
-  std::uint32_t& seen = group_seen_[static_cast<std::size_t>(group - index_.groups_.data())];
-  if (seen == generation_) return;
-  seen = generation_;
+  const auto seen = static_cast<std::uint32_t>(group - index_.groups_.data());
+  if (group_seen_.has(seen)) return;
+  group_seen_.mark(seen);
+  // A pair taken already in this piece is never queued again: the pairs are taken in
+  // ascending order, and rescans start past the pair taken last.
+  const std::uint32_t from = std::max(from_pair, queue_.floor());
   for (std::uint32_t i = group->begin; i < group->begin + group->count; ++i) {
     const std::uint32_t pair = index_.pair_ids_[i];
-    if (pair < from_pair || queued_[pair] == generation_) continue;
-    queued_[pair] = generation_;
-    queue_.push_back(pair);
-    std::push_heap(queue_.begin(), queue_.end(), std::greater<>());
+    if (pair < from || queue_.has(pair)) continue;
+    queue_.add(pair);
     ++work_;
   }
 }
 
-std::optional<std::uint32_t> PairIndex::Scan::next() {
-  if (queue_.empty()) return std::nullopt;
-  std::pop_heap(queue_.begin(), queue_.end(), std::greater<>());
-  const std::uint32_t pair = queue_.back();
-  queue_.pop_back();
-  return pair;
-}
+std::optional<std::uint32_t> PairIndex::Scan::next() { return queue_.take(); }
 
-std::optional<std::uint32_t> PairIndex::Scan::peek() const {
-  if (queue_.empty()) return std::nullopt;
-  return queue_.front();
-}
+std::optional<std::uint32_t> PairIndex::Scan::peek() const { return queue_.peek(); }
 
 }  // namespace okikae

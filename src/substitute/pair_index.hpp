@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/pair.hpp"
+#include "common/pair_list.hpp"
+#include "substitute/mark_set.hpp"
+#include "substitute/pair_queue.hpp"
 
 namespace okikae {
 
@@ -22,10 +24,13 @@ class PairIndex {
  public:
   // Files every pair of `pairs` (non-empty search texts), numbered from 0 in list order.
   // `sample` only steers which bytes become the keys.
-  PairIndex(std::span<const Pair> pairs, std::string_view sample);
+  PairIndex(const PairList& pairs, std::string_view sample);
 
   // Key bytes looked at per text byte by a full scan: how many key widths are in use.
   std::size_t widths_in_use() const;
+
+  // Key groups: at most one per pair.
+  std::size_t group_count() const { return groups_.size(); }
 
   // The state of scanning one piece after another; one per thread.
   class Scan {
@@ -62,17 +67,16 @@ class PairIndex {
     void queue_pairs_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t from_pair);
 
     const PairIndex& index_;
-    std::vector<std::uint32_t> group_seen_;  // per key group: equals generation_ once met
-    std::vector<std::uint32_t> queued_;      // per pair: equals generation_ once queued
-    std::vector<std::uint32_t> queue_;       // min-heap of queued pair numbers
-    std::uint32_t generation_ = 0;           // counts pieces; never 0 once a piece has begun
-    std::size_t work_ = 0;                   // steps taken in this piece
+    MarkSet group_seen_;    // per key group: met in this piece
+    PairQueue queue_;       // pairs queued and not yet taken in this piece
+    std::size_t work_ = 0;  // steps taken in this piece
   };
 
   // A pair and the key it is filed under.
+  // 12 bytes, one per pair while the index is built.
   struct Filed {
-    std::size_t width_index;  // 0, 1, 2: keys of 1, 2, 4 bytes
-    std::uint32_t slot;       // 4 bytes: the key's slot; 1 and 2 bytes: the key
+    std::uint32_t width_index : 2;  // 0, 1, 2: keys of 1, 2, 4 bytes
+    std::uint32_t slot : 30;        // 4 bytes: the key's slot; 1 and 2 bytes: the key
     std::uint32_t key;
     std::uint32_t pair;
   };
@@ -102,12 +106,12 @@ class PairIndex {
   // Where the groups of one key width are found. Keys of 1 and 2 bytes are their own filter
   // bit and index `direct`. 4-byte keys are hashed to `filter_bits` bits, sized to how many
   // there are; the top bits of that hash are the slot, and the groups of a slot are
-  // wide_[slot_start[slot], slot_start[slot + 1]), sorted by key, so however many keys
-  // share a slot a lookup takes a binary search, never a long probe run.
+  // groups_[first_wide_ + slot_start[slot], first_wide_ + slot_start[slot + 1]), by key, so however
+  // many keys share a slot a lookup takes a binary search, never a long probe run.
   struct KeyTable {
     std::vector<std::uint64_t> filter;      // bit per hash value: some key hashes there
     std::vector<std::uint32_t> direct;      // 1 and 2 bytes: group index + 1 by key, 0 none
-    std::vector<std::uint32_t> slot_start;  // 4 bytes: one offset into wide_ per slot, + 1
+    std::vector<std::uint32_t> slot_start;  // 4 bytes: one offset per slot, + 1
     unsigned filter_bits = 16;              // log2 of the filter's bits
     bool empty = true;                      // no pair is filed under this width
   };
@@ -120,7 +124,7 @@ class PairIndex {
 
   std::array<KeyTable, kWidths> tables_;
   std::vector<KeyGroup> groups_;
-  std::vector<std::uint32_t> wide_;      // group indices of 4-byte keys, by slot then key
+  std::uint32_t first_wide_ = 0;         // groups of 4-byte keys: from here, by slot then key
   std::vector<std::uint32_t> pair_ids_;  // pair numbers, grouped by key
 };
 

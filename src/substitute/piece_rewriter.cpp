@@ -1,9 +1,10 @@
 #include "substitute/piece_rewriter.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <functional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 
 #include "substitute/engine_costs.hpp"
@@ -30,24 +31,20 @@ void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*whi
   if (counts != nullptr) (counts->*which).fetch_add(1, std::memory_order_relaxed);
 }
 
-// The heap block of a string: none while its text fits in the object itself, else the
-// text, its zero byte and the allocator's header, rounded up to the allocator's step.
-std::size_t heap_block(const std::string& text) {
-  if (text.size() <= std::string().capacity()) return 0;
-  constexpr std::size_t kHeader = 16, kStep = 16;
-  return (text.size() + 1 + kHeader + kStep - 1) / kStep * kStep;
-}
 
 }  // namespace
 
-RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, EngineChoices choices)
-    : pass_from_(pass_from(choices.pass)), counts_(choices.counts) {
-  pairs_.reserve(pairs.size());
-  for (Pair& pair : pairs)
-    if (!pair.search.empty() && pair.search != pair.replacement) pairs_.push_back(std::move(pair));
+RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices choices)
+    : pairs_(std::move(pairs)), pass_from_(pass_from(choices.pass)), counts_(choices.counts) {
+  pairs_.keep_if(
+      [](PairView pair) { return !pair.search.empty() && pair.search != pair.replacement; });
   units_ = group_pairs(pairs_);
   unit_of_.resize(pairs_.size());
   steps_from_.assign(units_.size() + 1, 0);
+  replacer_of_.reserve(units_.size());
+  replacers_.reserve(static_cast<std::size_t>(
+      std::count_if(units_.begin(), units_.end(),
+                    [this](const PairGroup& unit) { return unit.count >= pass_from_; })));
   for (std::uint32_t u = 0; u < units_.size(); ++u) {
     const PairGroup& unit = units_[u];
     std::fill_n(unit_of_.begin() + unit.first, unit.count, u);
@@ -55,22 +52,37 @@ RewritePlan::RewritePlan(std::vector<Pair> pairs, std::string_view sample, Engin
     steps_from_[u] = engine_costs::unit_steps(unit.count, one_pass);
     if (one_pass) {
       replacer_of_.push_back(static_cast<std::uint32_t>(replacers_.size()));
-      replacers_.emplace_back(std::span<const Pair>(pairs_).subspan(unit.first, unit.count));
+      replacers_.emplace_back(PairSpan(pairs_, unit.first, unit.count));
     } else {
       replacer_of_.push_back(kNoReplacer);
     }
   }
-  std::unordered_map<std::string_view, std::uint32_t> search_numbers;
-  for (const Pair& pair : pairs_) {
-    const auto next = static_cast<std::uint32_t>(search_numbers.size());
-    search_id_.push_back(search_numbers.try_emplace(pair.search, next).first->second);
-  }
-  search_ids_ = search_numbers.size();
+  number_searches();
   for (std::size_t u = units_.size(); u-- > 0;) steps_from_[u] += steps_from_[u + 1];
   if (choices.way == Strategy::kDirect || units_.empty()) return;
   index_.emplace(pairs_, sample);
   adapts_ = choices.way == Strategy::kChoose;
   starts_indexed_ = !adapts_ || index_pays_on(sample);
+}
+
+void RewritePlan::number_searches() {
+  // An open table of pair numbers, at most half full, holds the first pair of each search
+  // text; a later pair with the same text takes that pair's number.
+  const std::size_t slots = std::bit_ceil(std::max<std::size_t>(2 * pairs_.size(), 16));
+  std::vector<std::uint32_t> first_with(slots, UINT32_MAX);
+  search_id_.resize(pairs_.size());
+  for (std::uint32_t pair = 0; pair < pairs_.size(); ++pair) {
+    const std::string_view search = pairs_[pair].search;
+    std::size_t slot = std::hash<std::string_view>()(search) & (slots - 1);
+    while (first_with[slot] != UINT32_MAX && pairs_[first_with[slot]].search != search)
+      slot = (slot + 1) & (slots - 1);
+    if (first_with[slot] == UINT32_MAX) {
+      first_with[slot] = pair;
+      search_id_[pair] = static_cast<std::uint32_t>(search_ids_++);
+    } else {
+      search_id_[pair] = search_id_[first_with[slot]];
+    }
+  }
 }
 
 engine_costs::Steps RewritePlan::queued_steps(PairIndex::Scan& scan, std::string_view text) const {
@@ -119,35 +131,15 @@ void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t lengt
     overflowed = true;
 }
 
-PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan) : plan_(std::move(plan)) {
+PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan)
+    : plan_(std::move(plan)), absent_(plan_->search_ids_) {
   if (plan_->index_) scan_.emplace(*plan_->index_, plan_->pairs_.size());
   indexed_ = plan_->starts_indexed_;
-  absent_since_.assign(plan_->search_ids_, 0);
   changes_.list.reserve(Changes::kMaxTracked);
 }
 
-PieceRewriter::PieceRewriter(std::vector<Pair> pairs, std::string_view sample,
-                             EngineChoices choices)
+PieceRewriter::PieceRewriter(PairList pairs, std::string_view sample, EngineChoices choices)
     : PieceRewriter(std::make_shared<const RewritePlan>(std::move(pairs), sample, choices)) {}
-
-std::size_t PieceRewriter::held_bytes(const Pair& pair, std::size_t held_before) {
-  // The list of pairs grows by doubling: while it moves, its old block and one twice as
-  // large are both held; the plan keeps a copy of it.
-  constexpr std::size_t kListBytes = 4 * sizeof(Pair);
-  // Per pair: its filed key and key group while they are sorted and grouped (28 bytes), its
-  // number in its group and in its unit and its search number (12), the map that gives that
-  // number (about 56), its place in a group's matcher (4), its share of the 4-byte key
-  // table, which grows with the keys (under 2 filter bytes and 8 bytes of slot offsets), and
-  // per rewriting thread, at most eight, its queue and absence marks (8 each): some 174
-  // bytes, counted as 256.
-  constexpr std::size_t kIndexBytes = 256;
-  // The same whatever the pairs: the sample's key counts (512 KiB while the index is
-  // built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the
-  // other filters, the list of changes and the batches of the rewriting threads.
-  constexpr std::size_t kFixedBytes = std::size_t{2} << 20;
-  return (held_before == 0 ? kFixedBytes : 0) + kListBytes + kIndexBytes + heap_block(pair.search) +
-         heap_block(pair.replacement);
-}
 
 std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, std::size_t limit) {
   if (plan_->changes_nothing()) return piece;
@@ -206,16 +198,16 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
 ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& piece,
                                         std::size_t limit, ReplacementObserver* observer) {
   // A search text already looked for in this very text is not looked for again.
-  std::uint32_t& absent_since = absent_since_[plan_->search_id_[number]];
-  if (absent_since == version_) return ReplaceResult::kUnchanged;
-  const Pair& pair = plan_->pairs_[number];
+  const std::uint32_t search_id = plan_->search_id_[number];
+  if (absent_.has(search_id)) return ReplaceResult::kUnchanged;
+  const PairView pair = plan_->pairs_[number];
   // A text the rewriter holds takes a pair of equal lengths in place, with no copy.
   const bool in_place = pair.search.size() == pair.replacement.size() && !piece.empty() &&
                         piece.data() == front_.data() && piece.size() == front_.size();
   const ReplaceResult result =
       in_place ? replace_in_place(front_, pair.search, pair.replacement, observer)
                : replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
-  if (result == ReplaceResult::kUnchanged) absent_since = version_;
+  if (result == ReplaceResult::kUnchanged) absent_.mark(search_id);
   if (result == ReplaceResult::kReplaced) changed_to(piece, in_place);
   return result;
 }
@@ -226,13 +218,7 @@ void PieceRewriter::changed_to(std::string_view& piece, bool in_place) {
   next_version();
 }
 
-void PieceRewriter::next_version() {
-  if (++version_ == 0) {
-    // After 2^32 texts the marks start over.
-    std::fill(absent_since_.begin(), absent_since_.end(), 0);
-    version_ = 1;
-  }
-}
+void PieceRewriter::next_version() { absent_.clear(); }
 
 bool PieceRewriter::apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit) {
   for (std::uint32_t unit = from; unit < plan_->units_.size(); ++unit)

@@ -36,8 +36,9 @@
 #include <vector>
 
 #include "common/limits.hpp"
-#include "common/pair.hpp"
+#include "common/pair_list.hpp"
 #include "substitute/group_replacer.hpp"
+#include "substitute/mark_set.hpp"
 #include "substitute/pair_groups.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/replace_all.hpp"
@@ -86,8 +87,10 @@ struct Tally {
 class RewritePlan {
  public:
   // `sample` is text like the pieces to come; with `choices` it only steers speed.
-  explicit RewritePlan(std::vector<Pair> pairs, std::string_view sample = {},
-                       EngineChoices choices = {});
+  explicit RewritePlan(PairList pairs, std::string_view sample = {}, EngineChoices choices = {});
+  // The units' passes view pairs_ where it is: a plan stays where it was built.
+  RewritePlan(const RewritePlan&) = delete;
+  RewritePlan& operator=(const RewritePlan&) = delete;
 
   // True when no pair can change a text.
   bool changes_nothing() const { return units_.empty(); }
@@ -102,8 +105,10 @@ class RewritePlan {
   bool index_pays(const Tally& tally) const;
   // The same for the first lines of `sample`.
   bool index_pays_on(std::string_view sample) const;
+  // Numbers the search texts of pairs_ into search_id_, equal texts alike.
+  void number_searches();
 
-  std::vector<Pair> pairs_;                 // those that can change a text, in list order
+  PairList pairs_;                          // those that can change a text, in list order
   std::vector<PairGroup> units_;            // runs of pairs_, in order
   std::size_t pass_from_;                   // queued pairs from which a unit runs its pass
   EngineCounts* counts_;                    // where rewriters add what they did, if anywhere
@@ -123,20 +128,13 @@ class PieceRewriter {
  public:
   explicit PieceRewriter(std::shared_ptr<const RewritePlan> plan);
   // A rewriter with a plan of its own.
-  explicit PieceRewriter(std::vector<Pair> pairs, std::string_view sample = {},
-                         EngineChoices choices = {});
+  explicit PieceRewriter(PairList pairs, std::string_view sample = {}, EngineChoices choices = {});
 
   // `piece` after every pair in list order, each acting on what the ones before it left;
   // nullopt when a pair's result would be longer than `limit`. The view is `piece` itself
   // when nothing matched, else valid until the next call.
   [[nodiscard]] std::optional<std::string_view> rewrite(std::string_view piece,
                                                         std::size_t limit = kMaxRewrittenPiece);
-
-  // Memory, counted high, that holding `pair` adds to a plan and its rewriters given
-  // `held_before` pairs before it: the pair, its strings' heap blocks, its index and group
-  // entries, and with the first pair the fixed tables. What a reader may spend on pairs is a
-  // sum of these.
-  static std::size_t held_bytes(const Pair& pair, std::size_t held_before);
 
  private:
   // Where a unit put its replacement texts, while there are few enough to list.
@@ -183,14 +181,13 @@ class PieceRewriter {
   Indexed rescan_after(std::uint32_t unit, std::string_view piece);
 
   std::shared_ptr<const RewritePlan> plan_;
-  std::optional<PairIndex::Scan> scan_;      // with the plan's index
-  std::vector<std::uint32_t> absent_since_;  // per search id: text version it was not found in
-  std::uint32_t version_ = 0;                // counts texts: each piece and each change
-  std::string front_, back_;                 // alternate homes of a piece being rewritten
-  std::vector<std::uint32_t> queued_;        // queued pairs of the unit being applied
-  bool indexed_ = false;                     // pieces go the indexed way; else directly
-  Tally tally_;                              // pieces since the way was last judged
-  std::uint32_t unprobed_ = 0;               // pieces gone direct since one was scanned for keys
+  std::optional<PairIndex::Scan> scan_;  // with the plan's index
+  MarkSet absent_;                       // per search id: not found in the current text
+  std::string front_, back_;             // alternate homes of a piece being rewritten
+  std::vector<std::uint32_t> queued_;    // queued pairs of the unit being applied
+  bool indexed_ = false;                 // pieces go the indexed way; else directly
+  Tally tally_;                          // pieces since the way was last judged
+  std::uint32_t unprobed_ = 0;           // pieces gone direct since one was scanned for keys
   Changes changes_;
 };
 

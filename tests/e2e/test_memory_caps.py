@@ -12,7 +12,9 @@ stops it before the tool starts).
 """
 
 import hashlib
+import math
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -26,10 +28,24 @@ from messages import OUT_OF_MEMORY_FORMAT, PROMPT, TOO_LONG_FORMAT, message
 MIB = 1024 * 1024
 TOO_LONG = message(TOO_LONG_FORMAT)
 OUT_OF_MEMORY = message(OUT_OF_MEMORY_FORMAT)
-# What the pairs held from reference.r and their index may take.
-HELD_PAIRS_BUDGET = 64 * MIB
 # In a command line, stands for the cap in bytes (qemu's -R); with none, RLIMIT_AS is set.
 CAP = "{address space}"
+
+
+def held_pairs_budget():
+    """What the pairs held from reference.r and their index may take: kHeldPairsBudget,
+    read from src/common/limits.hpp (a product of integers, such as `std::size_t{64} * 1024
+    * 1024`), so that the test follows the tool."""
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "src", "common", "limits.hpp")
+    with open(path, encoding="utf-8") as f:
+        found = re.search(r"kHeldPairsBudget\s*=\s*([^;]+);", f.read())
+    assert found, f"no kHeldPairsBudget in {path}"
+    product = found.group(1)
+    assert re.fullmatch(r"\s*(?:std::size_t\{\d+\}|\d+)(?:\s*\*\s*\d+)*\s*", product), product
+    return math.prod(int(factor) for factor in re.findall(r"\d+", product))
+
+
+HELD_PAIRS_BUDGET = held_pairs_budget()
 
 
 # Starts the tool under the cap from a fresh Python process and writes the tool's peak resident

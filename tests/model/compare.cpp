@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "batch/held_pairs.hpp"
 #include "batch/rewrite_text.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
@@ -205,10 +206,10 @@ std::optional<std::string> compare_rewrite(const RewriteCase& c) {
 
 std::size_t budget_holding(std::string_view reference, std::size_t count) {
   const std::vector<Pair> pairs = pairs_of(delivered(reference));
-  std::size_t budget = 0;
+  HeldCost cost;
   for (std::size_t i = 0; i < count && i < pairs.size(); ++i)
-    budget += PieceRewriter::held_bytes({pairs[i].first, pairs[i].second}, i);
-  return budget;
+    cost.add(pairs[i].first.size(), pairs[i].second.size());
+  return cost.bytes();
 }
 
 }  // namespace okikae::model

@@ -63,7 +63,8 @@ TEST_P(GroupReplacerCases, EqualsMembersAppliedOneByOne) {
   for (std::size_t i = 0; i < c.members.size(); ++i)
     for (std::size_t j = i + 1; j < c.members.size(); ++j)
       ASSERT_FALSE(can_interact(c.members[i], c.members[j])) << "members " << i << ", " << j;
-  const GroupReplacer replacer(c.members);
+  const PairList members(c.members);
+  const GroupReplacer replacer(members);
   for (std::size_t shift = 0; shift <= 33; ++shift) {
     const std::string line = std::string(shift, '.') + c.line;
     const std::vector<std::string> texts = steps(line, c.members);
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 
 TEST(GroupReplacer, EmptyLineIsUnchanged) {
-  const std::vector<Pair> members = ten_sharing_ab();
+  const PairList members(ten_sharing_ab());
   const GroupReplacer replacer(members);
   std::string out = "untouched";
   EXPECT_EQ(replacer.replace("", out, kMaxRewrittenPiece, nullptr), ReplaceResult::kUnchanged);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "batch/held_pairs.hpp"
 #include "common/limits.hpp"
 #include "model/compare.hpp"
 #include "substitute/piece_rewriter.hpp"
@@ -140,7 +141,7 @@ TEST(RewriteText, PairsPastTheBudgetAreReadAgainForEveryBatch) {
     MemorySource input("a\na\na\n"), reference_source(reference);
     MemorySink sink;
     const std::size_t budget =
-        way.all_held ? kHeldPairsBudget : PieceRewriter::held_bytes({"a", "b"}, 0);
+        way.all_held ? kHeldPairsBudget : held_bytes(std::vector<Pair>{{"a", "b"}});
     EXPECT_EQ(rewrite(input, reference_source, sink, budget, way.batch_bytes).output,
               "c\r\nc\r\nc\r\n");
     EXPECT_EQ(reference_source.seeks(), way.seeks);

@@ -1,0 +1,40 @@
+#include "common/pair_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace okikae {
+namespace {
+
+// Texts of many sizes (empty, 255 bytes, one larger than the first block), enough of them
+// to fill several blocks, come back as they were added, before and after pairs are dropped.
+TEST(PairList, KeepsEveryTextAcrossBlocks) {
+  std::vector<Pair> pairs;
+  for (std::size_t i = 0; i < 20000; ++i) {
+    const std::size_t size = i % 7 == 0 ? 255 : i % 11 == 0 ? 0 : i % 31;
+    pairs.push_back({std::string(size, static_cast<char>('a' + i % 26)) + std::to_string(i),
+                     std::string(i % 255, static_cast<char>('A' + i % 26))});
+  }
+  pairs.push_back({std::string(5000, 'x'), "big"});
+  PairList list(pairs);
+  ASSERT_EQ(list.size(), pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    ASSERT_EQ(list[i].search, pairs[i].search) << i;
+    ASSERT_EQ(list[i].replacement, pairs[i].replacement) << i;
+  }
+  list.keep_if([](PairView pair) { return pair.search.size() % 2 == 0; });
+  std::size_t kept = 0;
+  for (const Pair& pair : pairs) {
+    if (pair.search.size() % 2 != 0) continue;
+    ASSERT_LT(kept, list.size());
+    EXPECT_EQ(list[kept].search, pair.search);
+    EXPECT_EQ(list[kept].replacement, pair.replacement);
+    ++kept;
+  }
+  EXPECT_EQ(list.size(), kept);
+}
+
+}  // namespace
+}  // namespace okikae
