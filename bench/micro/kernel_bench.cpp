@@ -14,10 +14,10 @@
 #include "common/pair.hpp"
 #include "common/pair_list.hpp"
 #include "common/text_reader.hpp"
-#include "substitute/group_replacer.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/piece_rewriter.hpp"
 #include "substitute/replace_all.hpp"
+#include "substitute/unit_replacer.hpp"
 #include "support/memory_io.hpp"
 
 namespace {
@@ -215,7 +215,7 @@ BENCHMARK(BM_CostPairScan)->ArgName("bytes")->Arg(16)->Arg(1000);
 void BM_CostUnitPass(benchmark::State& state) {
   const std::string line = Corpus(3).line(1000);
   const okikae::PairList pairs(absent_pairs(static_cast<std::size_t>(state.range(0)), 4));
-  const okikae::GroupReplacer replacer(pairs);
+  const okikae::UnitReplacer replacer(pairs);
   std::string out;
   for (auto _ : state)
     benchmark::DoNotOptimize(replacer.replace(line, out, okikae::kMaxRewrittenPiece, nullptr));
@@ -240,7 +240,7 @@ void BM_CostUnitApply(benchmark::State& state) {
   for (std::size_t i = 0; line.size() < 1000; ++i)
     line += (i % 4 == 0 ? pairs[(i / 4) % count].search : std::string("\x82\xcd\x82\xaa"));
   const okikae::PairList list(pairs);
-  const okikae::GroupReplacer replacer(list);
+  const okikae::UnitReplacer replacer(list);
   std::string out, next;
   for (auto _ : state) {
     if (one_pass) {

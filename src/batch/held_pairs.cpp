@@ -5,10 +5,10 @@
 
 #include "common/limits.hpp"
 #include "reference/read_pair.hpp"
-#include "substitute/group_replacer.hpp"
 #include "substitute/mark_set.hpp"
-#include "substitute/pair_groups.hpp"
 #include "substitute/pair_queue.hpp"
+#include "substitute/unit_replacer.hpp"
+#include "substitute/units.hpp"
 
 namespace okikae {
 namespace {
@@ -22,19 +22,19 @@ namespace {
 // blocks, the smallest slot table among them (176 + 64 + 32); per member of 2 bytes and more
 // its place, its share of a prefix run and of the slot table kept at most a quarter full
 // (2 + 6 + 16), or with 1-byte members a 512-byte byte map. The
-// key index, at its largest while built: per pair its filed key (12), key group (12),
-// number in its group (4), and its share of the 4-byte key table sized to 8 to 16 filter
+// key index, at its largest while built: per pair its filed key (12), postings entry (12),
+// number in its postings (4), and its share of the 4-byte key table sized to 8 to 16 filter
 // bits per pair (under 2 bytes of filter, 8 of slot offsets).
-// Per rewriting thread and the reading thread's own: the queue and the marks of key groups
+// Per rewriting thread and the reading thread's own: the queue and the marks of postings lists
 // and search texts (PairQueue, MarkSet). Once: the sample's key counts (512 KiB while the
 // index is built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB),
 // the other filters, the list of changes, the rewriting threads' batches and the last block
 // of texts (1 MiB): 3 MiB.
 constexpr std::size_t kBlockHeader = 16;
 constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 12 + 12 + 4 + 2 + 8;
-constexpr std::size_t kPerUnit = 2 * sizeof(PairGroup) + 4;
+constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4;
 constexpr std::size_t kUnitPassFrom = 8;
-constexpr std::size_t kPerReplacer = sizeof(GroupReplacer) + 4 * kBlockHeader + 32;
+constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 4 * kBlockHeader + 32;
 constexpr std::size_t kPerLongMember = 2 + 6 + 16;
 constexpr std::size_t kPerByteMap = 512;
 constexpr std::size_t kRewriters = kMostThreads + 1;

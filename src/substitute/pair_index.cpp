@@ -92,17 +92,23 @@ struct KeyCounts {
   std::vector<std::uint32_t> four;  // by hash of 4-byte keys
 };
 
+bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
+  return (bits[bit >> 6] >> (bit & 63)) & 1;
+}
+
+}  // namespace
+
 // Every pair filed under its key, in table order: by width, slot, key, pair; the slot of a
 // 4-byte key is taken from a hash of `*wide_bits` bits, set here from how many there are.
-std::vector<PairIndex::Filed> file_pairs(const PairList& pairs, std::string_view sample,
-                                         unsigned* wide_bits) {
+std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::string_view sample,
+                                                    unsigned* wide_bits) {
   bool choice_of_two = false, choice_of_four = false;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     choice_of_two = choice_of_two || pairs[i].search.size() == 3;
     choice_of_four = choice_of_four || pairs[i].search.size() > 4;
   }
   const KeyCounts counts(sample, choice_of_two, choice_of_four);
-  std::vector<PairIndex::Filed> filed;
+  std::vector<Filed> filed;
   filed.reserve(pairs.size());
   std::size_t wide_pairs = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -116,21 +122,15 @@ std::vector<PairIndex::Filed> file_pairs(const PairList& pairs, std::string_view
     wide_pairs += width_index == 2;
   }
   *wide_bits = PairIndex::wide_filter_bits(wide_pairs);
-  for (PairIndex::Filed& entry : filed)
+  for (Filed& entry : filed)
     if (entry.width_index == 2)
       entry.slot = hash_key(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
-  std::sort(filed.begin(), filed.end(), [](const PairIndex::Filed& a, const PairIndex::Filed& b) {
+  std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
     return std::make_tuple(a.width_index, a.slot, a.key, a.pair) <
            std::make_tuple(b.width_index, b.slot, b.key, b.pair);
   });
   return filed;
 }
-
-bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
-  return (bits[bit >> 6] >> (bit & 63)) & 1;
-}
-
-}  // namespace
 
 unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   unsigned bits = kLeastWideFilterBits;
@@ -151,46 +151,46 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) {
       table.slot_start.assign((std::size_t{1} << (wide_bits - kFilterBitsPerSlotBits)) + 1, 0);
   }
   // Every list sized once: a held pair's share of the index is counted exactly.
-  std::size_t groups = 0;
+  std::size_t lists = 0;
   for (std::size_t i = 0; i < filed.size(); ++i)
-    groups += i == 0 || filed[i].width_index != filed[i - 1].width_index ||
-              filed[i].key != filed[i - 1].key;
-  groups_.reserve(groups);
+    lists += i == 0 || filed[i].width_index != filed[i - 1].width_index ||
+             filed[i].key != filed[i - 1].key;
+  postings_.reserve(lists);
   pair_ids_.reserve(filed.size());
   for (std::size_t i = 0; i < filed.size(); ++i) {
     if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
         filed[i].key != filed[i - 1].key)
-      add_group(filed[i]);
-    ++groups_.back().count;
+      add_postings(filed[i]);
+    ++postings_.back().count;
     pair_ids_.push_back(filed[i].pair);
   }
-  // Counts per slot become offsets; the groups of 4-byte keys, last, are already in
+  // Counts per slot become offsets; the postings of 4-byte keys, last, are already in
   // slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
   const std::size_t slots = starts.size() - 1;
   for (std::size_t slot = 0; slot < slots; ++slot) starts[slot + 1] += starts[slot];
-  first_wide_ = static_cast<std::uint32_t>(groups_.size() - starts[slots]);
+  first_wide_ = static_cast<std::uint32_t>(postings_.size() - starts[slots]);
   // A key's pairs ascend, so that queueing them in order keeps list order.
-  for ([[maybe_unused]] const KeyGroup& group : groups_)
-    assert(std::is_sorted(pair_ids_.begin() + group.begin,
-                          pair_ids_.begin() + group.begin + group.count));
+  for ([[maybe_unused]] const Postings& postings : postings_)
+    assert(std::is_sorted(pair_ids_.begin() + postings.begin,
+                          pair_ids_.begin() + postings.begin + postings.count));
   // A slot's 4-byte keys ascend, so that a lookup can halve them.
   for (std::size_t slot = 0; slot < slots && starts[slots] != 0; ++slot)
-    assert(std::is_sorted(groups_.begin() + first_wide_ + starts[slot],
-                          groups_.begin() + first_wide_ + starts[slot + 1],
-                          [](const KeyGroup& a, const KeyGroup& b) { return a.key < b.key; }));
+    assert(std::is_sorted(postings_.begin() + first_wide_ + starts[slot],
+                          postings_.begin() + first_wide_ + starts[slot + 1],
+                          [](const Postings& a, const Postings& b) { return a.key < b.key; }));
 }
 
-void PairIndex::add_group(const Filed& filed) {
-  const auto group = static_cast<std::uint32_t>(groups_.size());
-  groups_.push_back({filed.key, static_cast<std::uint32_t>(pair_ids_.size()), 0});
+void PairIndex::add_postings(const Filed& filed) {
+  const auto list = static_cast<std::uint32_t>(postings_.size());
+  postings_.push_back({filed.key, static_cast<std::uint32_t>(pair_ids_.size()), 0});
   KeyTable& table = tables_[filed.width_index];
   table.empty = false;
   const std::uint32_t bit =
       filed.width_index < 2 ? filed.key : hash_key(filed.key, table.filter_bits);
   table.filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   if (filed.width_index < 2) {
-    table.direct[filed.key] = group + 1;
+    table.direct[filed.key] = list + 1;
   } else {
     ++table.slot_start[filed.slot + 1];
   }
@@ -201,16 +201,16 @@ std::size_t PairIndex::widths_in_use() const {
       std::count_if(tables_.begin(), tables_.end(), [](const KeyTable& t) { return !t.empty; }));
 }
 
-const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::uint32_t key,
-                                                 std::size_t& work) const {
+const PairIndex::Postings* PairIndex::find_postings(std::size_t width_index, std::uint32_t key,
+                                                    std::size_t& work) const {
   const KeyTable& table = tables_[width_index];
   if (width_index < 2) {
     const std::uint32_t entry = table.direct[key];
-    return entry == 0 ? nullptr : &groups_[entry - 1];
+    return entry == 0 ? nullptr : &postings_[entry - 1];
   }
   const std::uint32_t slot = hash_key(key, table.filter_bits) >> kFilterBitsPerSlotBits;
-  const auto begin = groups_.begin() + first_wide_ + table.slot_start[slot];
-  const auto end = groups_.begin() + first_wide_ + table.slot_start[slot + 1];
+  const auto begin = postings_.begin() + first_wide_ + table.slot_start[slot];
+  const auto end = postings_.begin() + first_wide_ + table.slot_start[slot + 1];
   if (end - begin == 1) {
     ++work;
     return begin->key == key ? &*begin : nullptr;
@@ -220,16 +220,16 @@ const PairIndex::KeyGroup* PairIndex::find_group(std::size_t width_index, std::u
   for (auto count = end - begin; count > 1; count >>= 1) ++steps;
   work += steps;
   const auto found = std::lower_bound(
-      begin, end, key, [](const KeyGroup& group, std::uint32_t k) { return group.key < k; });
+      begin, end, key, [](const Postings& postings, std::uint32_t k) { return postings.key < k; });
   return found != end && found->key == key ? &*found : nullptr;
 }
 
 PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
-    : index_(index), group_seen_(index.groups_.size()), queue_(pair_count) {}
+    : index_(index), postings_seen_(index.postings_.size()), queue_(pair_count) {}
 
 void PairIndex::Scan::begin_piece() {
   queue_.clear();
-  group_seen_.clear();
+  postings_seen_.clear();
   work_ = 0;
 }
 
@@ -274,15 +274,15 @@ void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t from_pair)
 
 void PairIndex::Scan::queue_pairs_of_key(std::size_t width_index, std::uint32_t key,
                                          std::uint32_t from_pair) {
-  const KeyGroup* group = index_.find_group(width_index, key, work_);
-  if (group == nullptr) return;
-  const auto seen = static_cast<std::uint32_t>(group - index_.groups_.data());
-  if (group_seen_.has(seen)) return;
-  group_seen_.mark(seen);
+  const Postings* postings = index_.find_postings(width_index, key, work_);
+  if (postings == nullptr) return;
+  const auto seen = static_cast<std::uint32_t>(postings - index_.postings_.data());
+  if (postings_seen_.has(seen)) return;
+  postings_seen_.mark(seen);
   // A pair taken already in this piece is never queued again: the pairs are taken in
   // ascending order, and rescans start past the pair taken last.
   const std::uint32_t from = std::max(from_pair, queue_.floor());
-  for (std::uint32_t i = group->begin; i < group->begin + group->count; ++i) {
+  for (std::uint32_t i = postings->begin; i < postings->begin + postings->count; ++i) {
     const std::uint32_t pair = index_.pair_ids_[i];
     if (pair < from || queue_.has(pair)) continue;
     queue_.add(pair);

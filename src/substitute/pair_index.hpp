@@ -29,9 +29,6 @@ class PairIndex {
   // Key bytes looked at per text byte by a full scan: how many key widths are in use.
   std::size_t widths_in_use() const;
 
-  // Key groups: at most one per pair.
-  std::size_t group_count() const { return groups_.size(); }
-
   // The state of scanning one piece after another; one per thread.
   class Scan {
    public:
@@ -67,18 +64,9 @@ class PairIndex {
     void queue_pairs_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t from_pair);
 
     const PairIndex& index_;
-    MarkSet group_seen_;    // per key group: met in this piece
-    PairQueue queue_;       // pairs queued and not yet taken in this piece
-    std::size_t work_ = 0;  // steps taken in this piece
-  };
-
-  // A pair and the key it is filed under.
-  // 12 bytes, one per pair while the index is built.
-  struct Filed {
-    std::uint32_t width_index : 2;  // 0, 1, 2: keys of 1, 2, 4 bytes
-    std::uint32_t slot : 30;        // 4 bytes: the key's slot; 1 and 2 bytes: the key
-    std::uint32_t key;
-    std::uint32_t pair;
+    MarkSet postings_seen_;  // per postings: met in this piece
+    PairQueue queue_;        // pairs queued and not yet taken in this piece
+    std::size_t work_ = 0;   // steps taken in this piece
   };
 
   // Bounds of the 4-byte key table's filter, in bits of a hash: at least 2^16 bits, at most
@@ -94,37 +82,52 @@ class PairIndex {
   static unsigned wide_filter_bits(std::size_t wide_pairs);
 
  private:
+  // A pair and the key it is filed under.
+  // 12 bytes, one per pair while the index is built.
+  struct Filed {
+    std::uint32_t width_index : 2;  // 0, 1, 2: keys of 1, 2, 4 bytes
+    std::uint32_t slot : 30;        // 4 bytes: the key's slot; 1 and 2 bytes: the key
+    std::uint32_t key;
+    std::uint32_t pair;
+  };
+
   static constexpr std::size_t kWidths = 3;  // keys of 1, 2 and 4 bytes
 
+  // Every pair filed under its key, in table order: by width, slot, key, pair; the slot of a
+  // 4-byte key is taken from a hash of `*wide_bits` bits, set here from how many there are.
+  static std::vector<Filed> file_pairs(const PairList& pairs, std::string_view sample,
+                                       unsigned* wide_bits);
+
   // The pairs filed under one key: pair_ids_[begin, begin + count), ascending.
-  struct KeyGroup {
+  struct Postings {
     std::uint32_t key;
     std::uint32_t begin;
     std::uint32_t count;
   };
 
-  // Where the groups of one key width are found. Keys of 1 and 2 bytes are their own filter
+  // Where the postings of one key width are found. Keys of 1 and 2 bytes are their own filter
   // bit and index `direct`. 4-byte keys are hashed to `filter_bits` bits, sized to how many
-  // there are; the top bits of that hash are the slot, and the groups of a slot are
-  // groups_[first_wide_ + slot_start[slot], first_wide_ + slot_start[slot + 1]), by key, so however
-  // many keys share a slot a lookup takes a binary search, never a long probe run.
+  // there are; the top bits of that hash are the slot, and the postings of a slot are
+  // postings_[first_wide_ + slot_start[slot], first_wide_ + slot_start[slot + 1]), by key, so
+  // however many keys share a slot a lookup takes a binary search, never a long probe run.
   struct KeyTable {
     std::vector<std::uint64_t> filter;      // bit per hash value: some key hashes there
-    std::vector<std::uint32_t> direct;      // 1 and 2 bytes: group index + 1 by key, 0 none
+    std::vector<std::uint32_t> direct;      // 1 and 2 bytes: postings index + 1 by key, 0 none
     std::vector<std::uint32_t> slot_start;  // 4 bytes: one offset per slot, + 1
     unsigned filter_bits = 16;              // log2 of the filter's bits
     bool empty = true;                      // no pair is filed under this width
   };
 
-  // Opens the group of `filed`'s key and enters it in its width's tables.
-  void add_group(const Filed& filed);
+  // Opens the postings of `filed`'s key and enters it in its width's tables.
+  void add_postings(const Filed& filed);
 
-  // The group filed under `key` of the given width, or nullptr; adds the probes to `work`.
-  const KeyGroup* find_group(std::size_t width_index, std::uint32_t key, std::size_t& work) const;
+  // The postings filed under `key` of the given width, or nullptr; adds the probes to `work`.
+  const Postings* find_postings(std::size_t width_index, std::uint32_t key,
+                                std::size_t& work) const;
 
   std::array<KeyTable, kWidths> tables_;
-  std::vector<KeyGroup> groups_;
-  std::uint32_t first_wide_ = 0;         // groups of 4-byte keys: from here, by slot then key
+  std::vector<Postings> postings_;
+  std::uint32_t first_wide_ = 0;         // postings of 4-byte keys: from here, by slot then key
   std::vector<std::uint32_t> pair_ids_;  // pair numbers, grouped by key
 };
 

@@ -31,22 +31,21 @@ void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*whi
   if (counts != nullptr) (counts->*which).fetch_add(1, std::memory_order_relaxed);
 }
 
-
 }  // namespace
 
 RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices choices)
     : pairs_(std::move(pairs)), pass_from_(pass_from(choices.pass)), counts_(choices.counts) {
   pairs_.keep_if(
       [](PairView pair) { return !pair.search.empty() && pair.search != pair.replacement; });
-  units_ = group_pairs(pairs_);
+  units_ = cut_units(pairs_);
   unit_of_.resize(pairs_.size());
   steps_from_.assign(units_.size() + 1, 0);
   replacer_of_.reserve(units_.size());
   replacers_.reserve(static_cast<std::size_t>(
       std::count_if(units_.begin(), units_.end(),
-                    [this](const PairGroup& unit) { return unit.count >= pass_from_; })));
+                    [this](const Unit& unit) { return unit.count >= pass_from_; })));
   for (std::uint32_t u = 0; u < units_.size(); ++u) {
-    const PairGroup& unit = units_[u];
+    const Unit& unit = units_[u];
     std::fill_n(unit_of_.begin() + unit.first, unit.count, u);
     const bool one_pass = unit.count >= pass_from_;
     steps_from_[u] = engine_costs::unit_steps(unit.count, one_pass);
@@ -173,7 +172,7 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
   const std::uint32_t replacer = plan.replacer_of_[unit];
   if (replacer == kNoReplacer) {
     // Pair by pair; only a unit of one pair can tell an observer where its changes are.
-    const PairGroup& pairs = plan.units_[unit];
+    const Unit& pairs = plan.units_[unit];
     if (pairs.count == 1) return apply_pair(pairs.first, piece, limit, observer);
     ReplaceResult result = ReplaceResult::kUnchanged;
     for (std::uint32_t pair = pairs.first; pair < pairs.first + pairs.count; ++pair) {

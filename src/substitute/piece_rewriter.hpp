@@ -37,11 +37,11 @@
 
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
-#include "substitute/group_replacer.hpp"
 #include "substitute/mark_set.hpp"
-#include "substitute/pair_groups.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/replace_all.hpp"
+#include "substitute/unit_replacer.hpp"
+#include "substitute/units.hpp"
 
 namespace okikae {
 
@@ -109,10 +109,10 @@ class RewritePlan {
   void number_searches();
 
   PairList pairs_;                          // those that can change a text, in list order
-  std::vector<PairGroup> units_;            // runs of pairs_, in order
+  std::vector<Unit> units_;                 // runs of pairs_, in order
   std::size_t pass_from_;                   // queued pairs from which a unit runs its pass
   EngineCounts* counts_;                    // where rewriters add what they did, if anywhere
-  std::vector<GroupReplacer> replacers_;    // one per unit of at least pass_from_ pairs
+  std::vector<UnitReplacer> replacers_;     // one per unit of at least pass_from_ pairs
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
   std::vector<std::uint32_t> unit_of_;      // per pair: the unit it belongs to
   std::vector<std::uint64_t> steps_from_;   // per unit and one past: unit_steps of it and after

@@ -1,4 +1,4 @@
-#include "substitute/group_replacer.hpp"
+#include "substitute/unit_replacer.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -27,7 +27,7 @@ void set_bit(std::uint64_t* bits, std::size_t bit) {
 
 }  // namespace
 
-GroupReplacer::GroupReplacer(PairSpan members) : members_(members) {
+UnitReplacer::UnitReplacer(PairSpan members) : members_(members) {
   // Member numbers fit 16 bits with kNone to spare.
   assert(!members.empty() && members.size() < kNone);
   for (std::size_t m = 0; m < members.size(); ++m) {
@@ -38,7 +38,7 @@ GroupReplacer::GroupReplacer(PairSpan members) : members_(members) {
   index_by_start();
 }
 
-void GroupReplacer::note_sizes(PairView member) {
+void UnitReplacer::note_sizes(PairView member) {
   const std::size_t size = member.search.size();
   shortest_ = std::min(shortest_, size);
   longest_ = std::max(longest_, size);
@@ -46,7 +46,7 @@ void GroupReplacer::note_sizes(PairView member) {
     most_growth_ = std::max(most_growth_, member.replacement.size() - size);
 }
 
-void GroupReplacer::note_byte_ranges() {
+void UnitReplacer::note_byte_ranges() {
   unsigned char first_high = 0, second_high = 0;
   for (std::size_t m = 0; m < members_.size(); ++m) {
     const PairView member = members_[m];
@@ -64,7 +64,7 @@ void GroupReplacer::note_byte_ranges() {
   second_span_ = shortest_ > 1 ? static_cast<unsigned char>(second_high - second_low_) : 0xFF;
 }
 
-void GroupReplacer::index_by_start() {
+void UnitReplacer::index_by_start() {
   std::vector<std::pair<std::uint16_t, std::uint16_t>> longer;  // (prefix, member)
   for (std::size_t m = 0; m < members_.size(); ++m) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(members_[m].search.data());
@@ -110,8 +110,8 @@ void GroupReplacer::index_by_start() {
   }
 }
 
-[[gnu::always_inline]] inline std::uint16_t GroupReplacer::match_at(std::string_view text,
-                                                                    std::size_t at) const {
+[[gnu::always_inline]] inline std::uint16_t UnitReplacer::match_at(std::string_view text,
+                                                                   std::size_t at) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
   if (!has_bit(starts_.data(), bytes[0])) return kNone;
   // No two members can start at one place, so a 1-byte member is the only one for its byte.
@@ -138,7 +138,7 @@ void GroupReplacer::index_by_start() {
                ? only
                : kNone;
   }
-  // No search text of a group begins another (the two would overlap), so at most one is a
+  // No search text of a unit begins another (the two would overlap), so at most one is a
   // prefix of the rest of the text: the last one not after it in byte order, if any.
   const std::string_view rest = text.substr(at);
   const auto begin = by_prefix_.begin() + run->begin;
@@ -151,7 +151,7 @@ void GroupReplacer::index_by_start() {
   return kNone;
 }
 
-bool GroupReplacer::too_long(std::string_view line, std::size_t limit, std::size_t& size) const {
+bool UnitReplacer::too_long(std::string_view line, std::size_t limit, std::size_t& size) const {
   size = line.size() + line.size() / shortest_ * most_growth_;
   // The pass makes room for the whole result before writing it, so a bound far past the line
   // (a grown piece meeting long replacements) would cost a zero-fill of many times what the
@@ -179,8 +179,8 @@ bool GroupReplacer::too_long(std::string_view line, std::size_t limit, std::size
   return false;
 }
 
-std::size_t GroupReplacer::next_match(std::string_view text, std::size_t from,
-                                      std::uint16_t& member) const {
+std::size_t UnitReplacer::next_match(std::string_view text, std::size_t from,
+                                     std::uint16_t& member) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   // Sixteen places at a time, each loaded with the byte after it (so one more byte must
@@ -198,8 +198,8 @@ std::size_t GroupReplacer::next_match(std::string_view text, std::size_t from,
   return size;
 }
 
-void GroupReplacer::replace_bytes(std::string_view line, std::size_t at, char* put,
-                                  ReplacementObserver* observer, std::string& out) const {
+void UnitReplacer::replace_bytes(std::string_view line, std::size_t at, char* put,
+                                 ReplacementObserver* observer, std::string& out) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t size = line.size();
   char* const begin = out.data();
@@ -214,7 +214,7 @@ void GroupReplacer::replace_bytes(std::string_view line, std::size_t at, char* p
       observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
     for (const char byte : text) *put++ = byte;
   };
-  // Sixteen bytes with no byte of the group's range are copied at once.
+  // Sixteen bytes with no byte of the unit's range are copied at once.
   while (at + lanes::kWidth <= size) {
     const lanes::Bytes block = lanes::load(bytes + at);
     if (!lanes::Mask(lanes::within(block, first_low_, first_span_)).any()) {
@@ -230,8 +230,8 @@ void GroupReplacer::replace_bytes(std::string_view line, std::size_t at, char* p
   out.resize(static_cast<std::size_t>(put - begin));
 }
 
-ReplaceResult GroupReplacer::replace(std::string_view line, std::string& out, std::size_t limit,
-                                     ReplacementObserver* observer) const {
+ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std::size_t limit,
+                                    ReplacementObserver* observer) const {
   // The output is written while the line is read: they must not share storage.
   assert(line.empty() || out.capacity() == 0 || line.data() + line.size() <= out.data() ||
          out.data() + out.capacity() <= line.data());

@@ -1,4 +1,4 @@
-// Applies a group of pairs that cannot interact (see pair_groups.hpp) in one pass.
+// Applies a unit of pairs that cannot interact (see units.hpp) in one pass.
 #pragma once
 
 #include <array>
@@ -13,11 +13,11 @@
 
 namespace okikae {
 
-class GroupReplacer {
+class UnitReplacer {
  public:
   // `members` (non-empty search texts, at most 65535 pairs, none able to interact with a
   // later one) must outlive the replacer.
-  explicit GroupReplacer(PairSpan members);
+  explicit UnitReplacer(PairSpan members);
 
   // As applying `replace_all` with each member in turn, the limit checked after each: every
   // occurrence of every member's search text in `line` replaced, leftmost first, in one
@@ -48,7 +48,7 @@ class GroupReplacer {
   // The first place from `from` on where a member's search text starts, its member in
   // `member`; text.size() when there is none.
   std::size_t next_match(std::string_view text, std::size_t from, std::uint16_t& member) const;
-  // The pass of a group of 1-byte search texts from `at`, the first match, on: a byte map.
+  // The pass of a unit of 1-byte search texts from `at`, the first match, on: a byte map.
   void replace_bytes(std::string_view line, std::size_t at, char* put,
                      ReplacementObserver* observer, std::string& out) const;
   // Whether some pass could outgrow `limit`, counted before anything is written; the exact

@@ -1,4 +1,4 @@
-#include "substitute/pair_groups.hpp"
+#include "substitute/units.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 namespace okikae {
 namespace {
 
-// Byte comparisons allowed for checking one pair against its group before the group is
+// Byte comparisons allowed for checking one pair against its unit before the unit is
 // closed; keeps grouping linear in the list whatever the texts hold.
 constexpr std::size_t kCheckBudget = 16 * 1024;
 
@@ -52,17 +52,17 @@ bool can_interact(PairView earlier, PairView later) {
          can_overlap(earlier.replacement, later.search);
 }
 
-std::vector<PairGroup> group_pairs(const PairList& pairs, std::size_t max_group) {
-  std::vector<PairGroup> groups;
-  std::vector<ByteSet> member_bytes;  // per member of the open group: its texts' bytes
+std::vector<Unit> cut_units(const PairList& pairs, std::size_t max_unit) {
+  std::vector<Unit> units;
+  std::vector<ByteSet> member_bytes;  // per member of the open unit: its texts' bytes
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const PairView pair = pairs[i];
-    bool joins = !groups.empty() && groups.back().count < max_group;
+    bool joins = !units.empty() && units.back().count < max_unit;
     if (joins) {
       ByteSet search_bytes;
       search_bytes.add(pair.search);
       std::size_t cost = 0;
-      const PairGroup& open = groups.back();
+      const Unit& open = units.back();
       for (std::uint32_t m = 0; joins && m < open.count; ++m) {
         // Texts with no byte in common cannot overlap; only the others are compared.
         if (!member_bytes[m].meets(search_bytes)) continue;
@@ -71,27 +71,27 @@ std::vector<PairGroup> group_pairs(const PairList& pairs, std::size_t max_group)
         joins = cost <= kCheckBudget && !can_interact(member, pair);
       }
       // A member with an empty replacement interacts with everything after it. Search texts
-      // of one byte and longer ones are kept apart, so that a group's pass can tell most
+      // of one byte and longer ones are kept apart, so that a unit's pass can tell most
       // places apart by their bytes alone.
       joins = joins && !pairs[i - 1].replacement.empty() &&
               (pair.search.size() == 1) == (pairs[open.first].search.size() == 1);
     }
     if (!joins) {
-      groups.push_back({static_cast<std::uint32_t>(i), 0});
+      units.push_back({static_cast<std::uint32_t>(i), 0});
       member_bytes.clear();
     }
-    ++groups.back().count;
+    ++units.back().count;
     member_bytes.emplace_back().add(pair.search);
     member_bytes.back().add(pair.replacement);
   }
-  // The groups cover the list in order, none larger than asked, none mixing 1-byte texts
+  // The units cover the list in order, none larger than asked, none mixing 1-byte texts
   // with longer ones.
-  for ([[maybe_unused]] const PairGroup& group : groups) {
-    assert(group.count >= 1 && group.count <= std::max<std::size_t>(max_group, 1));
-    for (std::uint32_t i = group.first; i < group.first + group.count; ++i)
-      assert((pairs[i].search.size() == 1) == (pairs[group.first].search.size() == 1));
+  for ([[maybe_unused]] const Unit& unit : units) {
+    assert(unit.count >= 1 && unit.count <= std::max<std::size_t>(max_unit, 1));
+    for (std::uint32_t i = unit.first; i < unit.first + unit.count; ++i)
+      assert((pairs[i].search.size() == 1) == (pairs[unit.first].search.size() == 1));
   }
-  return groups;
+  return units;
 }
 
 }  // namespace okikae

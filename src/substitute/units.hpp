@@ -21,15 +21,15 @@ bool can_overlap(std::string_view x, std::string_view y);
 bool can_interact(PairView earlier, PairView later);
 
 // A run of pairs [first, first + count) of a list.
-struct PairGroup {
+struct Unit {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
 };
 
-// Cuts `pairs` into consecutive groups, in order, such that no pair of a group can interact
-// with a later pair of the same group, and a group's search texts are all of one byte or
-// all longer. Groups hold at most `max_group` pairs, and a group
+// Cuts `pairs` into consecutive units, in order, such that no pair of a unit can interact
+// with a later pair of the same unit, and a unit's search texts are all of one byte or
+// all longer. Units hold at most `max_unit` pairs, and a unit
 // is closed early once checking it would cost too much, so the cut takes linear time.
-std::vector<PairGroup> group_pairs(const PairList& pairs, std::size_t max_group = 256);
+std::vector<Unit> cut_units(const PairList& pairs, std::size_t max_unit = 256);
 
 }  // namespace okikae

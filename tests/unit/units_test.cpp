@@ -1,4 +1,4 @@
-#include "substitute/pair_groups.hpp"
+#include "substitute/units.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,9 @@ TEST(GroupPairs, CutsWhereAPairCouldSeeAnEarlierOne) {
   const std::vector<Pair> pairs = {{"\x82\x60", "A"}, {"\x82\x61", "B"}, {"\x82\x82", "b"},
                                    {"\x82\x83", "c"}, {"\x82\x84", "d"}, {"x", ""},
                                    {"y", "1"},        {"z", "2"}};
-  const auto groups = group_pairs(pairs);
+  const auto groups = cut_units(pairs);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> cut;
-  for (const PairGroup& g : groups) cut.emplace_back(g.first, g.count);
+  for (const Unit& g : groups) cut.emplace_back(g.first, g.count);
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
       {0, 2}, {2, 1}, {3, 2}, {5, 1}, {6, 2}};
   EXPECT_EQ(cut, expected);
@@ -65,7 +65,7 @@ TEST(GroupPairs, CutsWhereAPairCouldSeeAnEarlierOne) {
 TEST(GroupPairs, GroupsAreNoLargerThanAsked) {
   std::vector<Pair> pairs;
   for (char c = 'a'; c <= 'z'; ++c) pairs.push_back({std::string(1, c), "-"});
-  const auto groups = group_pairs(pairs, 10);
+  const auto groups = cut_units(pairs, 10);
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[2].first, 20u);
   EXPECT_EQ(groups[2].count, 6u);

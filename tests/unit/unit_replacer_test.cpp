@@ -1,4 +1,4 @@
-#include "substitute/group_replacer.hpp"
+#include "substitute/unit_replacer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "substitute/pair_groups.hpp"
+#include "substitute/units.hpp"
 #include "support/case_name.hpp"
 
 namespace okikae {
@@ -53,18 +53,18 @@ struct PassCase {
 };
 void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
 
-class GroupReplacerCases : public ::testing::TestWithParam<PassCase> {};
+class UnitReplacerCases : public ::testing::TestWithParam<PassCase> {};
 
 // The pass must equal the members applied one by one at every alignment of the line in
 // the pass's blocks of sixteen (the line moved right by 0 to 33 bytes, so that its matches
 // also fall on the last bytes), and refuse at exactly the limits where one by one refuses.
-TEST_P(GroupReplacerCases, EqualsMembersAppliedOneByOne) {
+TEST_P(UnitReplacerCases, EqualsMembersAppliedOneByOne) {
   const PassCase& c = GetParam();
   for (std::size_t i = 0; i < c.members.size(); ++i)
     for (std::size_t j = i + 1; j < c.members.size(); ++j)
       ASSERT_FALSE(can_interact(c.members[i], c.members[j])) << "members " << i << ", " << j;
   const PairList members(c.members);
-  const GroupReplacer replacer(members);
+  const UnitReplacer replacer(members);
   for (std::size_t shift = 0; shift <= 33; ++shift) {
     const std::string line = std::string(shift, '.') + c.line;
     const std::vector<std::string> texts = steps(line, c.members);
@@ -116,7 +116,7 @@ std::vector<Pair> bytes_to(std::string_view bytes, std::string_view replacement)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Substitute, GroupReplacerCases,
+    Substitute, UnitReplacerCases,
     ::testing::Values(
         PassCase{"TenSharingTheirFirstTwoBytes", ten_sharing_ab(),
                  "abcz abdz abez abfz abgz abhz abiz abjz abkz ablz abmz abz abc abczabdz"},
@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(1000, '.') + "abcd"}),
     test_support::CaseName());
 
-TEST(GroupReplacer, EmptyLineIsUnchanged) {
+TEST(UnitReplacer, EmptyLineIsUnchanged) {
   const PairList members(ten_sharing_ab());
-  const GroupReplacer replacer(members);
+  const UnitReplacer replacer(members);
   std::string out = "untouched";
   EXPECT_EQ(replacer.replace("", out, kMaxRewrittenPiece, nullptr), ReplaceResult::kUnchanged);
   EXPECT_EQ(out, "untouched");
