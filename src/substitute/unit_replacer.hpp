@@ -67,9 +67,9 @@ class UnitReplacer {
   unsigned char first_span_ = 0;             //   [first_low_, first_low_ + first_span_]
   unsigned char second_low_ = 0xFF;          // and, when all have two bytes or more, the
   unsigned char second_span_ = 0;            //   second in [second_low_, + second_span_]
-  std::size_t shortest_ = SIZE_MAX;  // shortest search text
-  std::size_t longest_ = 0;          // longest search text
-  std::size_t most_growth_ = 0;      // largest replacement-minus-search growth
+  std::size_t shortest_ = SIZE_MAX;          // shortest search text
+  std::size_t longest_ = 0;                  // longest search text
+  std::size_t most_growth_ = 0;              // largest replacement-minus-search growth
 };
 
 }  // namespace okikae
