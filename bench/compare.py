@@ -422,7 +422,7 @@ def goals(jobs):
     for name in ONE_CORE_WORKLOADS:
         line(f"{name}, okikae's time on one core ÷ on every core", ratio(name, "okikae-1core"), 1.7)
     rss = [j.max_rss_kib for j in jobs if j.program == "okikae" and j.max_rss_kib
-           and WORKLOADS[j.workload].set != "adversarial"]
+           and WORKLOADS[j.workload].set in ("base", "dense")]
     line("okikae max RSS (base and dense workloads), MiB", max(rss) / 1024 if rss else None,
          16, higher=False)
     for name in (n for n in WORKLOADS if WORKLOADS[n].set == "dense"):

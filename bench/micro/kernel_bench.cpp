@@ -261,7 +261,7 @@ BENCHMARK(BM_CostUnitApply)->ArgNames({"pairs", "one_pass"})->ArgsProduct({{2, 4
 // The key scan of a line, with 300 pairs filed under keys of one width (1, 2 or 4 bytes).
 void BM_CostKeyScan(benchmark::State& state) {
   const std::string line = Corpus(3).line(1000);
-  const std::vector<Pair> pairs = absent_pairs(300, static_cast<std::size_t>(state.range(0)));
+  const okikae::PairList pairs(absent_pairs(300, static_cast<std::size_t>(state.range(0))));
   const okikae::PairIndex index(pairs, line);
   okikae::PairIndex::Scan scan(index, pairs.size());
   for (auto _ : state) {

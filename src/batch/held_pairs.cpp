@@ -5,6 +5,7 @@
 
 #include "common/limits.hpp"
 #include "reference/read_pair.hpp"
+#include "substitute/engine_costs.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_queue.hpp"
 #include "substitute/unit_replacer.hpp"
@@ -23,17 +24,17 @@ namespace {
 // its place, its share of a prefix run and of the slot table kept at most a quarter full
 // (2 + 6 + 16), or with 1-byte members a 512-byte byte map. The
 // key index, at its largest while built: per pair its filed key (12), postings entry (12),
-// number in its postings (4), and its share of the 4-byte key table sized to 8 to 16 filter
-// bits per pair (under 2 bytes of filter, 8 of slot offsets).
-// Per rewriting thread and the reading thread's own: the queue and the marks of postings lists
-// and search texts (PairQueue, MarkSet). Once: the sample's key counts (512 KiB while the
-// index is built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB),
-// the other filters, the list of changes, the rewriting threads' batches and the last block
+// number in its postings (4), where its key stands in its text (1), and its share of the
+// 4-byte key table sized to 8 to 16 filter bits per pair (under 2 bytes of filter, 8 of
+// slot offsets). Per rewriting thread and the reading thread's own: the queue of pairs and
+// the marks of search texts not found (PairQueue, MarkSet). Once: the sample's key counts (512 KiB
+// while the index is built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40
+// KiB), the other filters, the list of changes, the rewriting threads' batches and the last block
 // of texts (1 MiB): 3 MiB.
 constexpr std::size_t kBlockHeader = 16;
-constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 12 + 12 + 4 + 2 + 8;
+constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 12 + 12 + 4 + 1 + 2 + 8;
 constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4;
-constexpr std::size_t kUnitPassFrom = 8;
+constexpr std::size_t kUnitPassFrom = engine_costs::kUnitPassFrom;
 constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 4 * kBlockHeader + 32;
 constexpr std::size_t kPerLongMember = 2 + 6 + 16;
 constexpr std::size_t kPerByteMap = 512;
@@ -64,7 +65,7 @@ void HeldCost::add(std::size_t search_size, std::size_t replacement_size) {
 std::size_t HeldCost::bytes() const {
   if (pairs_ == 0) return 0;
   const std::size_t marks =
-      PairQueue::bytes_for(pairs_) + 2 * MarkSet::bytes_for(pairs_) + 3 * (2 * kBlockHeader);
+      PairQueue::bytes_for(pairs_) + MarkSet::bytes_for(pairs_) + 2 * (2 * kBlockHeader);
   return kFixed + text_bytes_ + pairs_ * kPerPair + one_byte_searches_ * kPerByteSearch +
          (pairs_ - one_byte_searches_) * kPerLongSearch + kRewriters * marks;
 }

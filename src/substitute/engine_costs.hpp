@@ -7,7 +7,8 @@
 //                                      the table entries probed, the pairs queued)
 //                                    + the direct cost of each unit it queues
 //                                    + kKeyByteSteps × key widths × (each change's new
-//                                      bytes + kKeyReach), to scan around the changes
+//                                      bytes + twice the longest search text), to scan
+//                                      around the changes
 //
 // Three decisions come from it, each a function below:
 //   1. `index_pays`: when the plan is made, from a sample of the input, and again by every
@@ -59,9 +60,6 @@ inline constexpr std::uint64_t kJudgedPieces = 256;
 // kKeyByteSteps a byte and key width, so one piece in 16 costs under 2 steps a byte with
 // three widths, as much as one unit's pass.
 inline constexpr std::uint32_t kProbeOneIn = 16;
-// Bytes before a change at which a key that overlaps it can begin: the widest key, 4 bytes,
-// less one.
-inline constexpr Steps kKeyReach = 3;
 
 // Steps a byte for applying a unit of `pairs` pairs directly, in its one pass or not.
 constexpr Steps unit_steps(std::size_t pairs, bool one_pass) {
@@ -93,7 +91,8 @@ constexpr bool index_over_budget(std::size_t work, std::size_t key_widths, Steps
 }
 
 // Decision 3: whether scanning for keys of `key_widths` widths the `changed` bytes around a
-// piece's changes (each change's new bytes and kKeyReach) costs less than applying directly
+// piece's changes (each change's new bytes and the bytes around it that a search text
+// over it can reach) costs less than applying directly
 // to the piece, of `bytes` bytes, the units left, whose unit_steps add up to `units_left`.
 constexpr bool rescan_pays(Steps changed, std::size_t key_widths, Steps units_left, Steps bytes) {
   return kKeyByteSteps * key_widths * changed < direct_steps(units_left, bytes);

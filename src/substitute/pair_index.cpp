@@ -138,7 +138,7 @@ unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   return bits;
 }
 
-PairIndex::PairIndex(const PairList& pairs, std::string_view sample) {
+PairIndex::PairIndex(const PairList& pairs, std::string_view sample) : pairs_(&pairs) {
   unsigned wide_bits = kLeastWideFilterBits;
   const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
   for (std::size_t w = 0; w < kWidths; ++w) {
@@ -157,12 +157,26 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) {
              filed[i].key != filed[i - 1].key;
   postings_.reserve(lists);
   pair_ids_.reserve(filed.size());
+  key_at_.reserve(filed.size());
   for (std::size_t i = 0; i < filed.size(); ++i) {
     if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
         filed[i].key != filed[i - 1].key)
       add_postings(filed[i]);
     ++postings_.back().count;
     pair_ids_.push_back(filed[i].pair);
+    // Where the key stands in the search text; where it stands more than once, any place
+    // will do: every occurrence of the text holds the key there.
+    const std::string_view search = pairs[filed[i].pair].search;
+    [[maybe_unused]] const std::size_t width = kWidthOf[filed[i].width_index];
+    std::size_t at = 0;
+    while (load_key(reinterpret_cast<const unsigned char*>(search.data()) + at,
+                    filed[i].width_index) != filed[i].key)
+      ++at;
+    assert(at + width <= search.size());
+    key_at_.push_back(static_cast<std::uint8_t>(at));
+    Reach& reach = reach_[filed[i].width_index];
+    reach.before = std::max(reach.before, search.size() - 1 - at);
+    reach.after = std::max(reach.after, at);
   }
   // Counts per slot become offsets; the postings of 4-byte keys, last, are already in
   // slot-then-key order.
@@ -196,6 +210,12 @@ void PairIndex::add_postings(const Filed& filed) {
   }
 }
 
+std::size_t PairIndex::reach() const {
+  std::size_t most = 0;
+  for (const Reach& reach : reach_) most = std::max(most, reach.before + reach.after);
+  return most;
+}
+
 std::size_t PairIndex::widths_in_use() const {
   return static_cast<std::size_t>(
       std::count_if(tables_.begin(), tables_.end(), [](const KeyTable& t) { return !t.empty; }));
@@ -225,18 +245,17 @@ const PairIndex::Postings* PairIndex::find_postings(std::size_t width_index, std
 }
 
 PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
-    : index_(index), postings_seen_(index.postings_.size()), queue_(pair_count) {}
+    : index_(index), queue_(pair_count) {}
 
 void PairIndex::Scan::begin_piece() {
   queue_.clear();
-  postings_seen_.clear();
   work_ = 0;
 }
 
 void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
-  scan_width<1>(text, from_pair);
-  scan_width<2>(text, from_pair);
-  scan_width<4>(text, from_pair);
+  scan_width<1>(text, 0, text.size(), from_pair);
+  scan_width<2>(text, 0, text.size(), from_pair);
+  scan_width<4>(text, 0, text.size(), from_pair);
 }
 
 void PairIndex::Scan::scan_around(std::string_view text, std::size_t at, std::size_t length,
@@ -249,44 +268,54 @@ void PairIndex::Scan::scan_around(std::string_view text, std::size_t at, std::si
 template <std::size_t Width>
 void PairIndex::Scan::scan_window(std::string_view text, std::size_t at, std::size_t length,
                                   std::uint32_t from_pair) {
-  // A key overlaps [at, at + length), or spans `at` when length is 0, exactly when it
-  // starts in [at - Width + 1, at + length - 1].
-  const std::size_t begin = at >= Width - 1 ? at - (Width - 1) : 0;
-  const std::size_t end = std::min(text.size(), at + length + Width - 1);
-  if (end > begin) scan_width<Width>(text.substr(begin, end - begin), from_pair);
+  // A search text of s bytes overlaps [at, at + length), or spans `at` when length is 0,
+  // exactly when it starts in [at - s + 1, at + length - 1] (at - 1 when length is 0). Its
+  // key, k bytes into it, then starts in [at - (s - 1 - k), at + length - 1 + k]: the
+  // reach of this width bounds both.
+  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  const Reach& reach = index_.reach_[width_index];
+  if (at + length + reach.after == 0) return;  // nothing before a deletion at the start
+  const std::size_t begin = at >= reach.before ? at - reach.before : 0;
+  const std::size_t end = std::min(text.size(), at + length - 1 + reach.after + Width);
+  if (end > begin) scan_width<Width>(text, begin, end, from_pair);
 }
 
 template <std::size_t Width>
-void PairIndex::Scan::scan_width(std::string_view text, std::uint32_t from_pair) {
+void PairIndex::Scan::scan_width(std::string_view text, std::size_t begin, std::size_t end,
+                                 std::uint32_t from_pair) {
   constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
   const KeyTable& table = index_.tables_[width_index];
-  if (table.empty || text.size() < Width) return;
+  if (table.empty || end - begin < Width) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t last = text.size() - Width;
+  const std::size_t last = end - Width;
   const unsigned bits = table.filter_bits;
-  work_ += last + 1;
-  for (std::size_t i = 0; i <= last; ++i) {
+  work_ += last + 1 - begin;
+  for (std::size_t i = begin; i <= last; ++i) {
     const std::uint32_t key = load_key<Width>(bytes + i);
     if (has_bit(table.filter, filter_bit<Width>(key, bits)))
-      queue_pairs_of_key(width_index, key, from_pair);
+      queue_pairs_at(width_index, key, text, i, from_pair);
   }
 }
 
-void PairIndex::Scan::queue_pairs_of_key(std::size_t width_index, std::uint32_t key,
-                                         std::uint32_t from_pair) {
+void PairIndex::Scan::queue_pairs_at(std::size_t width_index, std::uint32_t key,
+                                     std::string_view text, std::size_t at,
+                                     std::uint32_t from_pair) {
   const Postings* postings = index_.find_postings(width_index, key, work_);
   if (postings == nullptr) return;
-  const auto seen = static_cast<std::uint32_t>(postings - index_.postings_.data());
-  if (postings_seen_.has(seen)) return;
-  postings_seen_.mark(seen);
   // A pair taken already in this piece is never queued again: the pairs are taken in
   // ascending order, and rescans start past the pair taken last.
   const std::uint32_t from = std::max(from_pair, queue_.floor());
   for (std::uint32_t i = postings->begin; i < postings->begin + postings->count; ++i) {
     const std::uint32_t pair = index_.pair_ids_[i];
     if (pair < from || queue_.has(pair)) continue;
-    queue_.add(pair);
     ++work_;
+    // Queued only where its whole search text stands around the key.
+    const std::string_view search = (*index_.pairs_)[pair].search;
+    const std::size_t key_at = index_.key_at_[i];
+    if (at < key_at || search.size() > text.size() - (at - key_at) ||
+        std::memcmp(text.data() + (at - key_at), search.data(), search.size()) != 0)
+      continue;
+    queue_.add(pair);
   }
 }
 

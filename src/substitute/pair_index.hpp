@@ -1,9 +1,10 @@
-// Tells, for a piece of text, which pairs could occur in it, so that a pair whose search
-// text cannot occur costs nothing. Every pair is filed under one key, a run of bytes of its
-// search text: the byte of a 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of
-// a longer one, chosen where they are rarest in a sample of the text. Scanning a text for
-// keys queues the pairs filed under the keys it holds. The index itself never changes once built,
-// so several threads can scan with it, each with a `Scan` of its own.
+// Tells, for a piece of text, which pairs occur in it, so that a pair whose search text does
+// not occur costs nothing. Every pair is filed under one key, a run of bytes of its search
+// text: the byte of a 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of a longer
+// one, chosen where they are rarest in a sample of the text. Scanning a text for keys finds
+// the pairs filed under each key it holds and queues those whose whole search text stands
+// around the key. The index itself never changes once built, so several threads can scan
+// with it, each with a `Scan` of its own.
 #pragma once
 
 #include <array>
@@ -24,10 +25,15 @@ class PairIndex {
  public:
   // Files every pair of `pairs` (non-empty search texts), numbered from 0 in list order.
   // `sample` only steers which bytes become the keys.
+  // `pairs` must outlive the index.
   PairIndex(const PairList& pairs, std::string_view sample);
+  PairIndex(const PairList&& pairs, std::string_view sample) = delete;
 
   // Key bytes looked at per text byte by a full scan: how many key widths are in use.
   std::size_t widths_in_use() const;
+
+  // Bytes around a change that `Scan::scan_around` looks at besides it, at most.
+  std::size_t reach() const;
 
   // The state of scanning one piece after another; one per thread.
   class Scan {
@@ -37,13 +43,12 @@ class PairIndex {
     // Starts a new piece: no key seen, nothing queued, no work counted.
     void begin_piece();
 
-    // Queues each pair numbered `from_pair` or later that is filed under a key occurring in
-    // `text` and not met before in this piece. Later pairs under a key met before were
-    // queued when it was first met, so a text can be scanned again after every change.
+    // Queues each pair numbered `from_pair` or later, and past the last pair taken, whose
+    // search text occurs in `text` (found where its key stands).
     void scan(std::string_view text, std::uint32_t from_pair);
 
-    // As `scan`, for the keys of `text` that overlap the bytes [at, at + length), or that
-    // span position `at` when `length` is 0: the keys a change there can have brought in.
+    // As `scan`, for the search texts that overlap the bytes [at, at + length) of `text`, or
+    // span position `at` when `length` is 0: the occurrences a change there can have made.
     void scan_around(std::string_view text, std::size_t at, std::size_t length,
                      std::uint32_t from_pair);
 
@@ -56,17 +61,21 @@ class PairIndex {
     std::size_t work() const { return work_; }
 
    private:
+    // Queues what the keys of `Width` bytes starting in [begin, end - Width] name.
     template <std::size_t Width>
-    void scan_width(std::string_view text, std::uint32_t from_pair);
+    void scan_width(std::string_view text, std::size_t begin, std::size_t end,
+                    std::uint32_t from_pair);
     template <std::size_t Width>
     void scan_window(std::string_view text, std::size_t at, std::size_t length,
                      std::uint32_t from_pair);
-    void queue_pairs_of_key(std::size_t width_index, std::uint32_t key, std::uint32_t from_pair);
+    // Queues the pairs filed under `key`, found at `at` in `text`, whose search texts stand
+    // there in whole.
+    void queue_pairs_at(std::size_t width_index, std::uint32_t key, std::string_view text,
+                        std::size_t at, std::uint32_t from_pair);
 
     const PairIndex& index_;
-    MarkSet postings_seen_;  // per postings: met in this piece
-    PairQueue queue_;        // pairs queued and not yet taken in this piece
-    std::size_t work_ = 0;   // steps taken in this piece
+    PairQueue queue_;       // pairs queued and not yet taken in this piece
+    std::size_t work_ = 0;  // steps taken in this piece
   };
 
   // Bounds of the 4-byte key table's filter, in bits of a hash: at least 2^16 bits, at most
@@ -129,6 +138,15 @@ class PairIndex {
   std::vector<Postings> postings_;
   std::uint32_t first_wide_ = 0;         // postings of 4-byte keys: from here, by slot then key
   std::vector<std::uint32_t> pair_ids_;  // pair numbers, grouped by key
+  std::vector<std::uint8_t> key_at_;     // by pair_ids_ entry: where the key stands in its text
+  const PairList* pairs_;                // the pairs filed, to check a text where its key stands
+
+  // How far from a change the keys of one width that name a text over it can start.
+  struct Reach {
+    std::size_t before = 0;  // before it: a text's bytes from its key on, less one, at most
+    std::size_t after = 0;   // past its last byte: a text's bytes before its key, at most
+  };
+  std::array<Reach, kWidths> reach_{};
 };
 
 }  // namespace okikae

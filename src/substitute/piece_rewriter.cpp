@@ -296,7 +296,7 @@ PieceRewriter::Indexed PieceRewriter::rescan_after(std::uint32_t unit, std::stri
   std::size_t changed = piece.size();
   if (!changes_.overflowed) {
     changed = 0;
-    for (const auto& change : changes_.list) changed += change.length + engine_costs::kKeyReach;
+    for (const auto& change : changes_.list) changed += change.length + plan.index_->reach();
   }
   if (!engine_costs::rescan_pays(changed, plan.index_->widths_in_use(), units_left, piece.size()))
     return Indexed::kDirectAfter;

@@ -64,10 +64,10 @@ TEST(EngineCosts, TheIndexedWayGoesDirectWhereTheModelSays) {
   // A chain a→b, b→c, …: one change of every byte of a long piece, then few units left:
   // scanning the whole piece again costs more than applying them.
   std::vector<Pair> chain;
-  for (char c = 'a'; c < 'k'; ++c) chain.push_back({std::string(1, c), std::string(1, c + 1)});
+  for (char c = 'a'; c < 'e'; ++c) chain.push_back({std::string(1, c), std::string(1, c + 1)});
   // 62 pairs sharing the key "ab" (the sample holds their other 2-byte windows and not it),
-  // none of which occurs, on a short piece that holds the key: they cannot interact, so
-  // directly they cost one unit pass, and queueing them all passes the index's budget.
+  // one of which occurs, on a short piece: they cannot interact, so directly they cost one
+  // unit pass, and checking each of them where the key stands passes the index's budget.
   std::vector<Pair> shared_key;
   std::string shared_sample;
   for (const char c :
@@ -81,9 +81,9 @@ TEST(EngineCosts, TheIndexedWayGoesDirectWhereTheModelSays) {
     long_chain.push_back({std::string("<").append(std::to_string(i)).append(">"),
                           std::string("<").append(std::to_string(i + 1)).append(">")});
   const std::vector<Row> rows = {
-      {"chain over a long piece", chain, "a", std::string(1000, 'a'), std::string(1000, 'k'), false,
+      {"chain over a long piece", chain, "a", std::string(1000, 'a'), std::string(1000, 'e'), false,
        true},
-      {"one key shared by many pairs", shared_key, shared_sample, "ab", "ab", true, false},
+      {"one key shared by many pairs", shared_key, shared_sample, "abz", "Q", true, false},
       {"a small change, many units left", long_chain, "<0>", std::string(600, '-').append("<0>"),
        std::string(600, '-').append("<60>"), false, false},
   };

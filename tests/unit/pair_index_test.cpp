@@ -44,9 +44,9 @@ void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
 class PairIndexCases : public ::testing::TestWithParam<IndexCase> {};
 
-TEST_P(PairIndexCases, QueuesThePairsFiledUnderKeysOfTheText) {
+TEST_P(PairIndexCases, QueuesThePairsWhoseTextsStandWhereTheirKeysDo) {
   const IndexCase& c = GetParam();
-  const std::vector<Pair> pairs = pairs_of(c.searches);
+  const PairList pairs(pairs_of(c.searches));
   const PairIndex index(pairs, c.sample);
   PairIndex::Scan scan(index, pairs.size());
   for (int piece = 0; piece < 2; ++piece) {  // a second piece starts from nothing queued
@@ -68,14 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{
             "ZeroByteKey", {"a", std::string(1, '\0')}, "", std::string("x\0", 2), {}, 0, {1}},
         IndexCase{"TwoByteKeys", {"ab", "ba", "zq"}, "", "xabx", {}, 0, {0}},
-        // With no sample a 3-byte text is filed under its first two bytes.
-        IndexCase{"ThreeByteTextFiledUnderTwo", {"abc", "abd", "xyz"}, "", "xabx", {}, 0, {0, 1}},
+        // With no sample a 3-byte text is filed under its first two bytes; of the two texts
+        // under "ab", only the one that stands in whole is queued.
+        IndexCase{"ThreeByteTextFiledUnderTwo", {"abc", "abd", "xyz"}, "", "xabdx", {}, 0, {1}},
         IndexCase{"FourByteKeys", {"abcd", "bcde", "abce"}, "", "zabcdz", {}, 0, {0}},
         // A sample full of "abxy" moves the key of "abxyz" to its rarer "bxyz".
         IndexCase{"SampleMovesTheKeyOffACommonWindow",
                   {"abxyz"},
                   "abxyabxyabxyabxy",
-                  "abxy bxyz",
+                  "abxy abxyz",
                   {},
                   0,
                   {0}},
@@ -90,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {0, 1, 2, 3}},
         IndexCase{"EarlierPairsLeftOut", {"a", "b", "c", "d"}, "", "abcd", {}, 2, {2, 3}},
-        IndexCase{"SharedKeyQueuesEveryPairFiledUnderIt",
+        IndexCase{"SharedKeyQueuesOnlyTheTextsThatStand",
                   {"abcd", "abcdef", "abcdgh", "xyz"},
                   "",
-                  "abcd",
+                  "abcdgh",
                   {},
                   0,
-                  {0, 1, 2}},
+                  {0, 2}},
         // Keys overlapping the change [4, 8): "xA" and "Dx" cross its borders.
         IndexCase{"AroundAChange",
                   {"xA", "Dx", "BC", "xxxx", "A", "xABC", "q"},
@@ -105,22 +106,24 @@ INSTANTIATE_TEST_SUITE_P(
                   Around{4, 4},
                   0,
                   {0, 1, 2, 4, 5}},
-        // A deletion at 4 joins "xx" and "yy": only keys spanning the join are new.
+        // A deletion at 5 joins "xx" and "yy": only keys whose texts can span the join are
+        // looked at, so only those texts are queued.
         IndexCase{"AroundADeletion",
-                  {"xy", "x", "y", "xxyy", "xx"},
+                  {"xy", "x", "y", "xxyy", "xx", "q"},
                   "",
-                  "xxxxyyyy",
-                  Around{4, 0},
+                  "qxxxxyyyy",
+                  Around{5, 0},
                   0,
                   {0, 3}},
         IndexCase{"AroundTheLastBytes", {"yz", "z"}, "", "xxxyz", Around{4, 1}, 0, {0, 1}},
         IndexCase{"NothingInAnEmptyText", {"a", "ab", "abcd"}, "", "", {}, 0, {}}),
     test_support::CaseName());
 
-// Every pair whose search text occurs must be queued, in list order, once. After a change
-// (bytes [at, at + removed) of a text replaced by `inserted`), the text scanned before and
-// the keys around the change must together queue every pair that occurs in the new text:
-// a key that lies wholly outside the change was in the text before.
+// Every pair whose search text occurs must be queued, in list order, once, and no other. After
+// a change (bytes [at, at + removed) of a text replaced by `inserted`), the text scanned
+// before and the scan around the change must together queue every pair that occurs in the
+// new text (an occurrence wholly outside the change was in the text before), and only pairs
+// found in one of the two texts.
 TEST(PairIndex, MissesNoPairThatOccurs) {
   std::mt19937 random(20261214);
   auto text = [&](std::size_t min, std::size_t max) {
@@ -131,9 +134,11 @@ TEST(PairIndex, MissesNoPairThatOccurs) {
   for (int round = 0; round < 3000; ++round) {
     std::vector<Pair> pairs(1 + random() % 30);
     for (Pair& pair : pairs) pair = {text(1, 7), "-"};
-    const PairIndex index(pairs, text(0, 300));
+    const PairList list(pairs);
+    const PairIndex index(list, text(0, 300));
     PairIndex::Scan scan(index, pairs.size());
     std::string piece = text(0, 60);
+    const std::string before = piece;
     scan.begin_piece();
     scan.scan(piece, 0);
     if (random() % 2 == 0) {
@@ -147,9 +152,12 @@ TEST(PairIndex, MissesNoPairThatOccurs) {
     ASSERT_TRUE(std::is_sorted(queued.begin(), queued.end())) << "round " << round;
     ASSERT_EQ(std::adjacent_find(queued.begin(), queued.end()), queued.end()) << "round " << round;
     for (std::uint32_t p = 0; p < pairs.size(); ++p) {
-      if (piece.find(pairs[p].search) == std::string::npos) continue;
-      ASSERT_TRUE(std::binary_search(queued.begin(), queued.end(), p))
-          << "round " << round << ": pair " << p << " not queued";
+      const bool occurs = piece.find(pairs[p].search) != std::string::npos;
+      const bool occurred = before.find(pairs[p].search) != std::string::npos;
+      const bool is_queued = std::binary_search(queued.begin(), queued.end(), p);
+      ASSERT_TRUE(is_queued || !occurs) << "round " << round << ": pair " << p << " not queued";
+      ASSERT_TRUE(!is_queued || occurs || occurred)
+          << "round " << round << ": pair " << p << " queued, found in neither text";
     }
   }
 }
@@ -182,7 +190,8 @@ TEST(PairIndex, LargeTableMissesNoPairThatOccurs) {
     text.push_back(' ');
     placed.push_back(p);
   }
-  const PairIndex index(pairs, "");
+  const PairList list(pairs);
+  const PairIndex index(list, "");
   PairIndex::Scan scan(index, pairs.size());
   scan.begin_piece();
   scan.scan(text, 0);
