@@ -35,6 +35,23 @@ def slots_used(keys):
     return {adversarial.probe_start(key) for key in keys}
 
 
+class OrderWorkloads(unittest.TestCase):
+    def test_halves_swap_and_only_one_holds_search_texts(self):
+        sparse_first, pair_list = built("order-sparse-dense")
+        dense_first, _ = built("order-dense-sparse")
+        self.assertEqual(sorted(lines(sparse_first)), sorted(lines(dense_first)))
+        searches = [s for s, _ in pair_list]
+        every = lines(sparse_first)
+
+        def found_per_byte(part):
+            found = sum(line.count(s) for line in part for s in searches)
+            return found / max(1, sum(len(line) for line in part))
+        # The first quarter is prose with a search text now and then (about one in 200
+        # bytes), the last is full-width text where they stand close together (one in 2).
+        self.assertLess(found_per_byte(every[:len(every) // 4]), 0.02)
+        self.assertGreater(found_per_byte(every[-len(every) // 4:]), 0.3)
+
+
 class EveryWorkload(unittest.TestCase):
     def test_seeded_and_deterministic(self):
         for name in workloads.in_set("dense") + workloads.in_set("adversarial"):

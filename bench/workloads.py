@@ -14,6 +14,7 @@ gen_workload.py with a pair count or a named list.
 """
 
 import argparse
+import itertools
 import os
 import sys
 from dataclasses import dataclass, field
@@ -25,7 +26,7 @@ import dictionary
 import gen_workload
 
 MIB = 1 << 20
-SETS = ("base", "dense", "adversarial", "dictionary")
+SETS = ("base", "dense", "adversarial", "dictionary", "order")
 # The programs slower than okikae by far, which run on a cut of the input.
 SLOW_PEERS = ("plain", "sed", "perl", "python")
 
@@ -62,6 +63,17 @@ def text_with_pairs(kind, pairs):
         if callable(pairs):
             return gen_workload.generate_text(kind, size, seed), pairs()
         return gen_workload.generate_text(kind, size, seed), gen_workload.generate_pairs(kind, seed, pairs)
+    return build
+
+
+def in_order(first, second):
+    """A builder: the full-width list on half prose, where it finds nothing, and half text
+    typed wholly full-width, where most bytes are a search text, in the order given."""
+    def build(size, seed):
+        part = {"sparse": lambda n: gen_workload.generate_text("prose", n, seed),
+                "dense": lambda n: gen_workload.wholly_fullwidth_text(n, seed)}
+        return (itertools.chain(part[first](size // 2), part[second](size - size // 2)),
+                dense_lists.fullwidth_pairs())
     return build
 
 
@@ -102,6 +114,12 @@ WORKLOADS = {
                                     ("dictionary-300k", 1 / 32, 1 / 128),
                                     ("dictionary-1m", 1 / 64, 1 / 256),
                                     ("dictionary-5m", 1 / 256, 1 / 1024))},
+    # The same bytes in two orders: however the input begins, the engine's choices must not
+    # leave it much slower on the rest. Only okikae runs: the targets compare it with itself.
+    "order-sparse-dense": Workload("order", in_order("sparse", "dense"), None, None, cat=False,
+                                   only=("okikae",)),
+    "order-dense-sparse": Workload("order", in_order("dense", "sparse"), None, None, cat=False,
+                                   only=("okikae",)),
 }
 assert all(w.set in SETS for w in WORKLOADS.values())
 
