@@ -113,6 +113,7 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
   std::size_t wide_pairs = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string_view search = pairs[i].search;
+    if (search.empty()) continue;  // found everywhere: never filed, never queued
     const std::size_t width_index = width_index_for(search.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::uint32_t key =
@@ -167,12 +168,14 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) : pairs_(&p
     // Where the key stands in the search text; where it stands more than once, any place
     // will do: every occurrence of the text holds the key there.
     const std::string_view search = pairs[filed[i].pair].search;
-    [[maybe_unused]] const std::size_t width = kWidthOf[filed[i].width_index];
+    const std::size_t width = kWidthOf[filed[i].width_index];
     std::size_t at = 0;
-    while (load_key(reinterpret_cast<const unsigned char*>(search.data()) + at,
+    while (at + width < search.size() &&
+           load_key(reinterpret_cast<const unsigned char*>(search.data()) + at,
                     filed[i].width_index) != filed[i].key)
       ++at;
-    assert(at + width <= search.size());
+    assert(load_key(reinterpret_cast<const unsigned char*>(search.data()) + at,
+                    filed[i].width_index) == filed[i].key);
     key_at_.push_back(static_cast<std::uint8_t>(at));
     Reach& reach = reach_[filed[i].width_index];
     reach.before = std::max(reach.before, search.size() - 1 - at);

@@ -23,7 +23,8 @@ namespace okikae {
 
 class PairIndex {
  public:
-  // Files every pair of `pairs` (non-empty search texts), numbered from 0 in list order.
+  // Files every pair of `pairs` whose search text is not empty (an empty one is never
+  // queued), numbered from 0 in list order.
   // `sample` only steers which bytes become the keys.
   // `pairs` must outlive the index.
   PairIndex(const PairList& pairs, std::string_view sample);
