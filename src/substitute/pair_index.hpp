@@ -58,7 +58,7 @@ class PairIndex {
     // The lowest-numbered queued pair, left on the queue; nullopt when none is queued.
     std::optional<std::uint32_t> peek() const;
 
-    // Steps taken in this piece: text bytes looked at, table entries probed, pairs queued.
+    // Steps taken in this piece: text bytes looked at, table entries probed, pairs checked.
     std::size_t work() const { return work_; }
 
    private:

@@ -2,21 +2,21 @@
 //
 // The list is prepared once (`RewritePlan`): pairs that cannot change a text are dropped,
 // and the rest are cut into units, runs of consecutive pairs that cannot interact
-// (pair_groups.hpp). Applying a unit's pairs one after another, or all at once in one pass
-// over the text (group_replacer.hpp), gives the same bytes; the one pass is used for units
+// (units.hpp). Applying a unit's pairs one after another, or all at once in one pass
+// over the text (unit_replacer.hpp), gives the same bytes; the one pass is used for units
 // of eight pairs or more. A piece then meets the units in list order in one of two ways:
 //   - direct: every unit scans the piece. Chosen when the pieces show that the units occur
 //     in most of them anyway (dense lists such as character normalisations); judged first on
 //     a sample of the input and again as the pieces go.
-//   - indexed: a key scan of the piece (pair_index.hpp) queues only the pairs that can
-//     occur, and after a change only the bytes around the inserted text are scanned again.
+//   - indexed: a key scan of the piece (pair_index.hpp) queues only the pairs that occur,
+//     and after a change only the bytes around the inserted text are scanned again.
 //     A unit runs its one pass when eight or more of its pairs are queued; fewer are
 //     applied one by one. A search text not found in a text is not looked for again in it.
 //
 // Which way a piece goes, and when it leaves the indexed way, is decided by the cost model
 // (engine_costs.hpp). Bound: the straightforward way applies every pair to the whole piece,
 // so a piece costs it at least one step per pair and per byte. The indexed way counts its
-// own steps (bytes scanned, table entries probed, pairs queued) and leaves for the direct
+// own steps (bytes scanned, table entries probed, pairs checked) and leaves for the direct
 // way once they pass its key scan and half of what the direct way costs the piece; it also
 // goes direct when scanning a change's new text would cost more than applying every unit
 // left. Direct application of a unit costs no more than the straightforward scan of the
