@@ -18,7 +18,7 @@ namespace {
 // allocator's. Per pair: its texts, and one byte for the end of a text block it cannot fill
 // (under 510 bytes a MiB); its list entry, the list growing by an eighth (9 bytes); the
 // plan's unit and search numbers (8). Per unit, at most one per pair: its bounds, in a list
-// that grows by doubling, and its replacer's number (20). A unit's one pass, for units of
+// that grows by doubling, its replacer's number and its cost from it on (28). A unit's one pass, for units of
 // eight pairs and more, so shared by eight at the most: the replacer and its four heap
 // blocks, the smallest slot table among them (176 + 64 + 32); per member of 2 bytes and more
 // its place, its share of a prefix run and of the slot table kept at most a quarter full
@@ -33,7 +33,7 @@ namespace {
 // of texts (1 MiB): 3 MiB.
 constexpr std::size_t kBlockHeader = 16;
 constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 12 + 12 + 4 + 1 + 2 + 8;
-constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4;
+constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4 + sizeof(std::uint64_t);
 constexpr std::size_t kUnitPassFrom = engine_costs::kUnitPassFrom;
 constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 4 * kBlockHeader + 32;
 constexpr std::size_t kPerLongMember = 2 + 6 + 16;
