@@ -18,8 +18,8 @@ namespace {
 // allocator's. Per pair: its texts, and one byte for the end of a text block it cannot fill
 // (under 510 bytes a MiB); its list entry, the list growing by an eighth (9 bytes); the
 // plan's unit and search numbers (8). Per unit, at most one per pair: its bounds, in a list
-// that grows by doubling, its replacer's number and its cost from it on (28). A unit's one pass, for units of
-// eight pairs and more, so shared by eight at the most: the replacer and its four heap
+// that grows by doubling, its replacer's number and its cost from it on (28). A unit's one pass,
+// for units of eight pairs and more, so shared by eight at the most: the replacer and its four heap
 // blocks, the smallest slot table among them (176 + 64 + 32); per member of 2 bytes and more
 // its place, its share of a prefix run and of the slot table kept at most a quarter full
 // (2 + 6 + 16), or with 1-byte members a 512-byte byte map. The

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <tuple>
 
+#include "common/limits.hpp"
+
 namespace okikae {
 namespace {
 
@@ -116,10 +118,10 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
     if (search.empty()) continue;  // found everywhere: never filed, never queued
     const std::size_t width_index = width_index_for(search.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
-    const std::uint32_t key =
-        load_key(bytes + counts.key_offset(bytes, search.size()), width_index);
-    filed.push_back({static_cast<std::uint32_t>(width_index), width_index == 2 ? 0 : key, key,
-                     static_cast<std::uint32_t>(i)});
+    const std::size_t key_at = counts.key_offset(bytes, search.size());
+    const std::uint32_t key = load_key(bytes + key_at, width_index);
+    filed.push_back({static_cast<std::uint32_t>(width_index), width_index == 2 ? 0 : key,
+                     static_cast<std::uint32_t>(key_at), key, static_cast<std::uint32_t>(i)});
     wide_pairs += width_index == 2;
   }
   *wide_bits = PairIndex::wide_filter_bits(wide_pairs);
@@ -132,6 +134,11 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
   });
   return filed;
 }
+
+// A filed key's slot and its place in its text fit their bit fields: slots of 4-byte keys
+// have at most 24 - 3 bits, 2-byte keys are 16, and a search text is under 256 bytes.
+static_assert(PairIndex::kMostWideFilterBits - PairIndex::kFilterBitsPerSlotBits <= 22);
+static_assert(kSectionCapacity <= 256);
 
 unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   unsigned bits = kLeastWideFilterBits;
@@ -165,17 +172,8 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) : pairs_(&p
       add_postings(filed[i]);
     ++postings_.back().count;
     pair_ids_.push_back(filed[i].pair);
-    // Where the key stands in the search text; where it stands more than once, any place
-    // will do: every occurrence of the text holds the key there.
     const std::string_view search = pairs[filed[i].pair].search;
-    const std::size_t width = kWidthOf[filed[i].width_index];
-    std::size_t at = 0;
-    while (at + width < search.size() &&
-           load_key(reinterpret_cast<const unsigned char*>(search.data()) + at,
-                    filed[i].width_index) != filed[i].key)
-      ++at;
-    assert(load_key(reinterpret_cast<const unsigned char*>(search.data()) + at,
-                    filed[i].width_index) == filed[i].key);
+    const std::size_t at = filed[i].key_at;
     key_at_.push_back(static_cast<std::uint8_t>(at));
     Reach& reach = reach_[filed[i].width_index];
     reach.before = std::max(reach.before, search.size() - 1 - at);

@@ -96,7 +96,9 @@ class PairIndex {
   // 12 bytes, one per pair while the index is built.
   struct Filed {
     std::uint32_t width_index : 2;  // 0, 1, 2: keys of 1, 2, 4 bytes
-    std::uint32_t slot : 30;        // 4 bytes: the key's slot; 1 and 2 bytes: the key
+    std::uint32_t slot : 22;        // 4 bytes: the key's slot (at most 21 bits); 1 and 2
+                                    // bytes: the key
+    std::uint32_t key_at : 8;       // where the key stands in the search text
     std::uint32_t key;
     std::uint32_t pair;
   };

@@ -88,7 +88,7 @@ engine_costs::Steps RewritePlan::queued_steps(PairIndex::Scan& scan, std::string
   scan.begin_piece();
   scan.scan(text, 0);
   engine_costs::Steps steps = 0;
-  std::uint32_t last = kNoReplacer;  // pairs leave the queue in order, so units do too
+  std::uint32_t last = UINT32_MAX;  // pairs leave the queue in order, so units do too
   while (const auto pair = scan.next()) {
     const std::uint32_t unit = unit_of_[*pair];
     if (unit != last) steps += steps_from_[unit] - steps_from_[unit + 1];
