@@ -428,10 +428,12 @@ def goals(jobs):
     for name in (n for n in WORKLOADS if WORKLOADS[n].set == "dense"):
         line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 30)
         line(f"{name}, sed time ÷ okikae's", ratio(name, "sed"), 20)
-    orders = [median_of(jobs, n, "okikae") for n in ("order-sparse-dense", "order-dense-sparse")]
-    if all(orders):
-        line("full-width list on sparse and dense halves, slower order ÷ faster",
-             max(t for t, _ in orders) / min(t for t, _ in orders), 1.5, higher=False)
+    for label, names in (("full-width list", ("order-sparse-dense", "order-dense-sparse")),
+                         ("moved addresses", ("order-url-sparse-dense", "order-url-dense-sparse"))):
+        orders = [median_of(jobs, n, "okikae") for n in names]
+        if all(orders):
+            line(f"{label} on sparse and dense halves, slower order ÷ faster",
+                 max(t for t, _ in orders) / min(t for t, _ in orders), 1.5, higher=False)
     for name in (n for n in WORKLOADS if WORKLOADS[n].set == "adversarial"):
         line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 1.5)
     # Dictionaries: the whole run on 8 MiB within a time and a peak memory, and the speed at

@@ -294,6 +294,37 @@ def wholly_fullwidth_text(size, seed):
     yield b"".join(out)
 
 
+# A list of links moved to a new site: every old address shares its first 44 bytes.
+URL_PREFIX = b"https://docs.example.co.jp/manual/version-2/"
+URL_COUNT = 10_000
+
+
+def url_pairs():
+    """URL_COUNT pairs, each an address under URL_PREFIX and its new address."""
+    assert len(URL_PREFIX) == 44
+    return [(URL_PREFIX + b"p%05d.html" % i, b"https://manual.example.jp/v3/p%05d.html" % i)
+            for i in range(URL_COUNT)]
+
+
+def url_lines(size, seed):
+    """Yields chunks of Japanese lines each citing one or two addresses of url_pairs(), about
+    `size` bytes."""
+    rng = random.Random(seed)
+    addresses = [s for s, _ in url_pairs()]
+    words = japanese_words(rng, 200)
+    written, out = 0, []
+    while True:
+        parts = [rng.choice(words) for _ in range(rng.randint(2, 6))]
+        for _ in range(rng.randint(1, 2)):
+            parts.insert(rng.randrange(len(parts) + 1), b" " + rng.choice(addresses) + b" ")
+        line = b"".join(parts) + sjis("を参照。") + CRLF
+        if written + len(line) > size:
+            yield b"".join(out)
+            return
+        out.append(line)
+        written += len(line)
+
+
 def trim_partial(text):
     """`text` without a lead byte left alone at its end."""
     i = 0

@@ -36,6 +36,19 @@ def slots_used(keys):
 
 
 class OrderWorkloads(unittest.TestCase):
+    def test_addresses_share_a_long_start_and_the_dense_half_cites_them(self):
+        sparse_first, pair_list = built("order-url-sparse-dense")
+        dense_first, _ = built("order-url-dense-sparse")
+        self.assertEqual(sorted(lines(sparse_first)), sorted(lines(dense_first)))
+        searches = [s for s, _ in pair_list]
+        self.assertEqual(len(set(searches)), 10_000)
+        self.assertEqual(len({s[:44] for s in searches}), 1)
+        every = lines(sparse_first)
+        first, last = every[:len(every) // 4], every[-len(every) // 4:]
+        self.assertFalse(any(b"https://" in line for line in first))
+        self.assertTrue(all(b"https://" in line for line in last))
+        self.assertLessEqual(max(len(line) for line in every), 1022)
+
     def test_halves_swap_and_only_one_holds_search_texts(self):
         sparse_first, pair_list = built("order-sparse-dense")
         dense_first, _ = built("order-dense-sparse")

@@ -66,14 +66,20 @@ def text_with_pairs(kind, pairs):
     return build
 
 
-def in_order(first, second):
-    """A builder: the full-width list on half prose, where it finds nothing, and half text
-    typed wholly full-width, where most bytes are a search text, in the order given."""
+def in_order(first, second, dense="fullwidth"):
+    """A builder: half prose, where the list finds little, and half text dense with its search
+    texts, in the order given. `dense`: "fullwidth", the full-width list on text typed wholly
+    full-width, where most bytes are a search text; "url", 10,000 moved addresses sharing
+    their first 44 bytes on lines citing them."""
+    dense_text, pair_list = {
+        "fullwidth": (gen_workload.wholly_fullwidth_text, dense_lists.fullwidth_pairs),
+        "url": (gen_workload.url_lines, gen_workload.url_pairs)}[dense]
+
     def build(size, seed):
         part = {"sparse": lambda n: gen_workload.generate_text("prose", n, seed),
-                "dense": lambda n: gen_workload.wholly_fullwidth_text(n, seed)}
+                "dense": lambda n: dense_text(n, seed)}
         return (itertools.chain(part[first](size // 2), part[second](size - size // 2)),
-                dense_lists.fullwidth_pairs())
+                pair_list())
     return build
 
 
@@ -120,6 +126,10 @@ WORKLOADS = {
                                    only=("okikae",)),
     "order-dense-sparse": Workload("order", in_order("dense", "sparse"), None, None, cat=False,
                                    only=("okikae",)),
+    "order-url-sparse-dense": Workload("order", in_order("sparse", "dense", "url"), None, None,
+                                       cat=False, only=("okikae",)),
+    "order-url-dense-sparse": Workload("order", in_order("dense", "sparse", "url"), None, None,
+                                       cat=False, only=("okikae",)),
 }
 assert all(w.set in SETS for w in WORKLOADS.values())
 

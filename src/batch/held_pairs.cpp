@@ -28,9 +28,9 @@ namespace {
 // 4-byte key table sized to 8 to 16 filter bits per pair (under 2 bytes of filter, 8 of
 // slot offsets). Per rewriting thread and the reading thread's own: the queue of pairs and
 // the marks of search texts not found (PairQueue, MarkSet). Once: the sample's key counts (512 KiB
-// while the index is built), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40
-// KiB), the other filters, the list of changes, the rewriting threads' batches and the last block
-// of texts (1 MiB): 3 MiB.
+// while the index is built) and the list's (at most 1 MiB and 64 KiB, a byte a window), the
+// 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the other filters, the
+// list of changes, the rewriting threads' batches and the last block of texts (1 MiB): 4 MiB.
 constexpr std::size_t kBlockHeader = 16;
 constexpr std::size_t kPerPair = 1 + PairList::kEntryBytes * 9 / 8 + 8 + 12 + 12 + 4 + 1 + 2 + 8;
 constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4 + sizeof(std::uint64_t);
@@ -39,7 +39,7 @@ constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 4 * kBlockHeader + 3
 constexpr std::size_t kPerLongMember = 2 + 6 + 16;
 constexpr std::size_t kPerByteMap = 512;
 constexpr std::size_t kRewriters = kMostThreads + 1;
-constexpr std::size_t kFixed = std::size_t{3} << 20;
+constexpr std::size_t kFixed = std::size_t{4} << 20;
 
 // The unit and unit-pass bytes of a pair, at most: in a unit of its own, or one of eight
 // sharing a pass.

@@ -55,43 +55,85 @@ std::uint32_t filter_bit(std::uint32_t key, [[maybe_unused]] unsigned bits) {
   return key;
 }
 
-// How often each 2-byte key, and each slot of 4-byte keys, occurs in a sample; counted
-// only for the widths where a search text leaves a choice of key.
+// Bits of the hash by which the pair list's 4-byte windows are counted: enough for four
+// buckets a window, at least 2^12 and at most 2^20 (a byte each: 1 MiB while the index is
+// built).
+unsigned shared_hash_bits(std::size_t windows) {
+  unsigned bits = 12;
+  while (bits < 20 && (std::size_t{1} << bits) < 4 * windows) ++bits;
+  return bits;
+}
+
+// What a key would cost, counted for the widths where a search text leaves a choice of key:
+// how often each window occurs in a sample of the text, and in how many search texts of the
+// list it stands (a byte, saturating at 255). A key a piece holds costs a look at every pair
+// filed under it, so a window many search texts share (the "https://" of a list of URLs) is
+// as poor a key as one the text is full of.
 struct KeyCounts {
-  KeyCounts(std::string_view sample, bool count_two, bool count_four) {
+  KeyCounts(std::string_view sample, const PairList& pairs, bool count_two, bool count_four) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(sample.data());
+    std::size_t wide_windows = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      if (pairs[i].search.size() >= 4) wide_windows += pairs[i].search.size() - 3;
+    shared_bits = shared_hash_bits(wide_windows);
     if (count_two) {
       two.assign(1 << 16, 0);
       for (std::size_t i = 0; i + 2 <= sample.size(); ++i) ++two[load_key<2>(bytes + i)];
+      two_shared.assign(1 << 16, 0);
     }
     if (count_four) {
       four.assign(std::size_t{1} << kSampleHashBits, 0);
       for (std::size_t i = 0; i + 4 <= sample.size(); ++i)
         ++four[hash_key(load_key<4>(bytes + i), kSampleHashBits)];
+      four_shared.assign(std::size_t{1} << shared_bits, 0);
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const std::string_view search = pairs[i].search;
+      const auto* text = reinterpret_cast<const unsigned char*>(search.data());
+      // Texts filed under their whole window share its postings too, so they count.
+      const std::size_t width = kWidthOf[width_index_for(std::max<std::size_t>(search.size(), 1))];
+      std::vector<std::uint8_t>* shared = width == 2 ? &two_shared : &four_shared;
+      if (width == 1 || shared->empty()) continue;
+      for (std::size_t offset = 0; offset + width <= search.size(); ++offset) {
+        std::uint8_t& count = (*shared)[shared_slot(text + offset, width)];
+        count += count != UINT8_MAX;
+      }
     }
   }
 
-  // Offset of the key for a search text of `size` bytes: where its key is rarest, the
-  // first such place on a tie.
+  // Offset of the key for a search text of `size` bytes: where the sample's count of its
+  // window, plus one, times the search texts sharing it is least; the first such place on
+  // a tie.
   std::size_t key_offset(const unsigned char* search, std::size_t size) const {
     const std::size_t width_index = width_index_for(size);
     const std::size_t width = kWidthOf[width_index];
     if (size == width) return 0;
     std::size_t best = 0;
-    std::uint32_t best_count = UINT32_MAX;
+    std::uint64_t best_cost = UINT64_MAX;
     for (std::size_t offset = 0; offset + width <= size; ++offset) {
       const std::uint32_t key = load_key(search + offset, width_index);
-      const std::uint32_t count = width == 2 ? two[key] : four[hash_key(key, kSampleHashBits)];
-      if (count < best_count) {
+      const std::uint64_t seen = width == 2 ? two[key] : four[hash_key(key, kSampleHashBits)];
+      const std::uint64_t shared =
+          (width == 2 ? two_shared : four_shared)[shared_slot(search + offset, width)];
+      const std::uint64_t cost = (seen + 1) * shared;
+      if (cost < best_cost) {
         best = offset;
-        best_count = count;
+        best_cost = cost;
       }
     }
     return best;
   }
 
-  std::vector<std::uint32_t> two;   // by 2-byte key
-  std::vector<std::uint32_t> four;  // by hash of 4-byte keys
+  // The slot of a window of the list's search texts in two_shared or four_shared.
+  std::size_t shared_slot(const unsigned char* window, std::size_t width) const {
+    return width == 2 ? load_key<2>(window) : hash_key(load_key<4>(window), shared_bits);
+  }
+
+  std::vector<std::uint32_t> two;         // by 2-byte key: in the sample
+  std::vector<std::uint32_t> four;        // by hash of 4-byte keys: in the sample
+  std::vector<std::uint8_t> two_shared;   // by 2-byte key: search texts of 2 and 3 bytes
+  std::vector<std::uint8_t> four_shared;  // by hash of 4-byte keys: longer search texts
+  unsigned shared_bits = 12;              // log2 of four_shared's size
 };
 
 bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
@@ -109,7 +151,7 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
     choice_of_two = choice_of_two || pairs[i].search.size() == 3;
     choice_of_four = choice_of_four || pairs[i].search.size() > 4;
   }
-  const KeyCounts counts(sample, choice_of_two, choice_of_four);
+  const KeyCounts counts(sample, pairs, choice_of_two, choice_of_four);
   std::vector<Filed> filed;
   filed.reserve(pairs.size());
   std::size_t wide_pairs = 0;

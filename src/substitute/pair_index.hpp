@@ -1,8 +1,9 @@
 // Tells, for a piece of text, which pairs occur in it, so that a pair whose search text does
 // not occur costs nothing. Every pair is filed under one key, a run of bytes of its search
 // text: the byte of a 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of a longer
-// one, chosen where they are rarest in a sample of the text. Scanning a text for keys finds
-// the pairs filed under each key it holds and queues those whose whole search text stands
+// one, chosen where they are rarest in a sample of the text and fewest other search texts
+// share them (a key a piece holds has every pair filed under it checked). Scanning a text for keys
+// finds the pairs filed under each key it holds and queues those whose whole search text stands
 // around the key. The index itself never changes once built, so several threads can scan
 // with it, each with a `Scan` of its own.
 #pragma once

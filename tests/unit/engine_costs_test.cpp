@@ -65,15 +65,17 @@ TEST(EngineCosts, TheIndexedWayGoesDirectWhereTheModelSays) {
   // scanning the whole piece again costs more than applying them.
   std::vector<Pair> chain;
   for (char c = 'a'; c < 'e'; ++c) chain.push_back({std::string(1, c), std::string(1, c + 1)});
-  // 62 pairs sharing the key "ab" (the sample holds their other 2-byte windows and not it),
-  // one of which occurs, on a short piece: they cannot interact, so directly they cost one
-  // unit pass, and checking each of them where the key stands passes the index's budget.
+  // 62 pairs sharing the key "ab" (the sample holds each of their other 2-byte windows 100
+  // times, far more than the 62 texts sharing "ab", and "ab" never), one of which occurs, on a
+  // short piece: they cannot interact, so directly they cost one unit pass, and checking each
+  // of them where the key stands passes the index's budget.
   std::vector<Pair> shared_key;
   std::string shared_sample;
   for (const char c :
        std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) {
     shared_key.push_back({std::string("ab").append(1, c), "Q"});
-    shared_sample.append(1, 'b').append(1, c).append(1, '\n');
+    for (int time = 0; time < 100; ++time)
+      shared_sample.append(1, 'b').append(1, c).append(1, '\n');
   }
   // A chain as long as 60 units: a change of a few bytes is cheaper to rescan.
   std::vector<Pair> long_chain;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -200,6 +201,36 @@ TEST(PairIndex, LargeTableMissesNoPairThatOccurs) {
     ASSERT_TRUE(std::binary_search(queued.begin(), queued.end(), p)) << "pair " << p;
   // Most keys are absent from the text, and so are their pairs from the queue.
   EXPECT_LT(queued.size(), 2 * placed.size());
+}
+
+// A window that many search texts share is a poor key, however rare in the text: a piece
+// holding it would have every pair sharing it checked. Of 200 texts sharing a start (30 bytes
+// of a URL, or the "ab" of 3-byte texts), each is filed where it stands alone, so a piece
+// holding one of them checks a few pairs, not 200.
+TEST(PairIndex, KeysAvoidWindowsTheListShares) {
+  struct Shared {
+    const char* name;
+    std::function<std::string(int)> search;  // the n-th search text
+  };
+  const Shared cases[] = {
+      {"LongTexts",
+       [](int n) {
+         return std::string("https://docs.example.jp/manual/").append(std::to_string(1000 + n));
+       }},
+      {"ThreeByteTexts",
+       [](int n) { return std::string("ab").append(1, static_cast<char>(16 + n)); }},
+  };
+  for (const Shared& c : cases) {
+    std::vector<std::string> searches;
+    for (int n = 0; n < 200; ++n) searches.push_back(c.search(n));
+    const PairList list(pairs_of(searches));
+    const PairIndex index(list, "");  // no sample: only the list tells the windows apart
+    PairIndex::Scan scan(index, list.size());
+    scan.begin_piece();
+    scan.scan(std::string(" ").append(searches[7]).append(" "), 0);
+    EXPECT_LT(scan.work(), 100u) << c.name;
+    EXPECT_EQ(drained(scan), std::vector<std::uint32_t>{7}) << c.name;
+  }
 }
 
 }  // namespace
