@@ -133,8 +133,10 @@ void UnitReplacer::index_by_start() {
   if (run->end - run->begin == 1) {
     const std::uint16_t only = by_prefix_[run->begin];
     const std::string_view search = members_[only].search;
-    return search.size() <= left &&
-                   std::memcmp(bytes + 2, search.data() + 2, search.size() - 2) == 0
+    // A 2-byte text is its prefix: matched already, with no call to compare nothing.
+    return search.size() == 2 ||
+                   (search.size() <= left &&
+                    std::memcmp(bytes + 2, search.data() + 2, search.size() - 2) == 0)
                ? only
                : kNone;
   }
