@@ -134,9 +134,8 @@ void UnitReplacer::index_by_start() {
     const std::uint16_t only = by_prefix_[run->begin];
     const std::string_view search = members_[only].search;
     // A 2-byte text is its prefix: matched already, with no call to compare nothing.
-    return search.size() == 2 ||
-                   (search.size() <= left &&
-                    std::memcmp(bytes + 2, search.data() + 2, search.size() - 2) == 0)
+    return search.size() == 2 || (search.size() <= left &&
+                                  std::memcmp(bytes + 2, search.data() + 2, search.size() - 2) == 0)
                ? only
                : kNone;
   }
