@@ -4,7 +4,9 @@
 //
 //   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
 //   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
-//                                      the table entries probed, the pairs queued)
+//                                      or through the prefilter its pass and a step per
+//                                      candidate and per width probed there, the table
+//                                      entries probed, the pairs queued)
 //                                    + the direct cost of each unit it queues
 //                                    + kKeyByteSteps × key widths × (each change's new
 //                                      bytes + twice the longest search text), to scan
@@ -36,7 +38,13 @@
 //   BM_CostPairScan     0.080 ns a byte, and 11.6 ns a scan whatever its length
 //   BM_CostUnitPass     0.16 ns a byte for a unit of 8 or of 64 pairs
 //   BM_CostKeyScan      0.72 to 0.92 ns a byte for each key width (1, 2 or 4 bytes)
-//   BM_CostPrefilter    the prefilter's pass: PASS_FIGURES
+//   BM_CostPrefilter    the prefilter's pass: 0.080 ns a byte with AVX2, 0.154 with SSSE3,
+//                       1.9 in plain C++
+//   BM_CostPrefilterCandidates  a key scan through it, 4-byte keys: 0.67 ns a byte with 29%
+//                       of the places candidates, 1.19 with 51%: 2.4 ns a candidate
+//   On the benchmark's lists of 300 pairs and more over Japanese prose and ASCII, 60% and
+//   more of the places are candidates: the prefilter is chosen on dense-enough keys only
+//   (15% on the 62 full-width pairs).
 //   BM_CostUnitApply    pairs that occur: the one pass is as fast as one by one at 8 pairs,
 //                       faster from 16, slower below 8
 #pragma once
@@ -54,12 +62,14 @@ inline constexpr Steps kPairSteps = 1;
 inline constexpr Steps kUnitPassSteps = 2;
 // The key scan of one byte for one key width, a table probe, a pair queued (0.8 / 0.080 ns).
 inline constexpr Steps kKeyByteSteps = 10;
-// The prefilter's pass over a byte in its vector forms (SSSE3, AVX2) and in plain C++
-// (BM_CostPrefilter: VECTOR_FIGURE and PORTABLE_FIGURE ns, / 0.080 ns).
-inline constexpr Steps kVectorPassSteps = 1;
-inline constexpr Steps kPortablePassSteps = 12;
-// Handing one candidate place to the probes, besides the probes (CANDIDATE_FIGURE / 0.080 ns).
-inline constexpr Steps kCandidateSteps = 10;
+// The prefilter's pass over a byte with AVX2, with SSSE3 and in plain C++ (BM_CostPrefilter:
+// 0.080, 0.154 and 1.9 ns, / 0.080 ns).
+inline constexpr Steps kAvx2PassSteps = 1;
+inline constexpr Steps kSsse3PassSteps = 2;
+inline constexpr Steps kPortablePassSteps = 24;
+// Handing one candidate place to the probes, besides the probes: its mispredicted branch
+// above all (BM_CostPrefilterCandidates: 2.4 ns a candidate, less a 0.8 ns probe, / 0.080 ns).
+inline constexpr Steps kCandidateSteps = 20;
 // Sample bytes whose candidate places are counted to choose the prefilter: more tells little.
 inline constexpr std::size_t kPrefilterSampleBytes = 64 * 1024;
 // What starting a scan costs, in bytes scanned (11.6 / 0.080 ns).

@@ -168,19 +168,25 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter p
   postings_.reserve(lists);
   pair_ids_.reserve(filed.size());
   key_at_.reserve(filed.size());
-  std::vector<KeyPrefilter::Key> keys;  // each key once, for the prefilter
-  keys.reserve(lists);
+  // Each key once, for the prefilter; when it is chosen, only up to one past the most it takes.
+  const std::size_t most_keys =
+      prefilter == Prefilter::kChoose ? kMostPrefilteredKeys + 1 : SIZE_MAX;
+  std::vector<KeyPrefilter::Key> keys;
+  keys.reserve(prefilter == Prefilter::kOff ? 0 : std::min(lists, most_keys));
   for (std::size_t i = 0; i < filed.size(); ++i) {
     const std::string_view search = pairs[filed[i].pair].search;
     const std::size_t at = filed[i].key_at;
     if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
         filed[i].key != filed[i - 1].key) {
       add_postings(filed[i]);
-      const std::size_t width = kWidthOf[filed[i].width_index];
-      std::uint32_t bytes = 0;
-      for (std::size_t j = 0; j < width; ++j)
-        bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(search[at + j])) << (8 * j);
-      keys.push_back({bytes, static_cast<std::uint8_t>(width)});
+      if (prefilter != Prefilter::kOff && keys.size() < most_keys) {
+        const std::size_t width = kWidthOf[filed[i].width_index];
+        std::uint32_t bytes = 0;
+        for (std::size_t j = 0; j < width; ++j)
+          bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(search[at + j]))
+                   << (8 * j);
+        keys.push_back({bytes, static_cast<std::uint8_t>(width)});
+      }
     }
     ++postings_.back().count;
     pair_ids_.push_back(filed[i].pair);
@@ -211,12 +217,15 @@ void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::s
                                  Prefilter prefilter) {
   const std::size_t widths = widths_in_use();
   full_scan_steps_ = static_cast<double>(engine_costs::kKeyByteSteps * widths);
-  if (prefilter == Prefilter::kOff || keys.empty()) return;
+  if (prefilter == Prefilter::kOff || keys.empty() ||
+      (prefilter == Prefilter::kChoose && keys.size() > kMostPrefilteredKeys))
+    return;
   const Prefilter form = prefilter == Prefilter::kChoose ? best_prefilter() : prefilter;
   KeyPrefilter built(keys, form);
-  const engine_costs::Steps pass_steps = built.form() == Prefilter::kPortable
-                                             ? engine_costs::kPortablePassSteps
-                                             : engine_costs::kVectorPassSteps;
+  const engine_costs::Steps pass_steps =
+      built.form() == Prefilter::kAvx2    ? engine_costs::kAvx2PassSteps
+      : built.form() == Prefilter::kSsse3 ? engine_costs::kSsse3PassSteps
+                                          : engine_costs::kPortablePassSteps;
   // The share of the sample's places that are candidates; with no sample, every place.
   sample = sample.substr(0, engine_costs::kPrefilterSampleBytes);
   std::size_t candidates = 0;
@@ -227,7 +236,8 @@ void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::s
   if (prefilter == Prefilter::kChoose && !engine_costs::prefilter_pays(pass_steps, share, widths))
     return;
   full_scan_steps_ = engine_costs::prefiltered_scan_steps(pass_steps, share, widths);
-  pass_work_sixteenths_ = 16 * pass_steps / engine_costs::kKeyByteSteps;
+  pass_work_sixteenths_ =
+      (16 * pass_steps + engine_costs::kKeyByteSteps - 1) / engine_costs::kKeyByteSteps;
   prefilter_.emplace(built);
 }
 
