@@ -71,18 +71,19 @@ class KeyPrefilterCases : public ::testing::TestWithParam<PrefilterCase> {};
 // Every place where a key stands is a candidate, in every form, and the forms find the same
 // places. With no more keys than buckets each bucket holds one key, so the tables accept
 // exactly its bytes: the candidates are then exactly where a key's first three bytes (or
-// fewer) stand, no more.
+// fewer) stand, zeros taken past the end, no more.
 TEST_P(KeyPrefilterCases, FindsEveryKeyStart) {
   const PrefilterCase& c = GetParam();
   const std::vector<KeyPrefilter::Key> keys = keys_of(c.keys);
+  // The bytes past the text's end are read as zeros: a key that cannot fit there may pass.
+  const std::string padded = c.text + std::string(KeyPrefilter::kLooked - 1, '\0');
   std::vector<std::size_t> starts, prefix_starts;
   for (std::size_t i = 0; i < c.text.size(); ++i) {
     bool starts_here = false, prefix_here = false;
     for (const std::string& key : c.keys) {
       starts_here = starts_here || c.text.compare(i, key.size(), key) == 0;
       const std::size_t looked = std::min(key.size(), KeyPrefilter::kLooked);
-      prefix_here = prefix_here || (i + key.size() <= c.text.size() + (key.size() - looked) &&
-                                    c.text.compare(i, looked, key, 0, looked) == 0);
+      prefix_here = prefix_here || padded.compare(i, looked, key, 0, looked) == 0;
     }
     if (starts_here) starts.push_back(i);
     if (prefix_here) prefix_starts.push_back(i);
@@ -127,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         PrefilterCase{"KeysAtTheFirstAndLastPlaces", {"ab", "yz", "q", "wxyz"}, "abqqqqwxyz"},
         PrefilterCase{"OneByteKeyAtTheLastByte", {"z", "\xff"}, filler(40, 1) + "\xff"},
         PrefilterCase{"EmptyText", {"a", "ab", "abcd"}, ""},
+        // Past its end a text's last block is read from zeros: they are no places of it.
+        PrefilterCase{"ZeroByteKeys", {std::string(1, '\0'), std::string("a\0", 2)}, "xa"},
+        PrefilterCase{"ZeroByteKeyInAText", {std::string(1, '\0')}, std::string("x\0y", 3)},
         PrefilterCase{"TextShorterThanABlock", {"yz", "\x82\xa0"}, "xyz\x82\xa0"},
         PrefilterCase{"TextOfOneByte", {"a", "ab"}, "a"},
         PrefilterCase{"NoKeyByteInTheText", {"\x80\x81", "\x8f"}, filler(100, 2)},
