@@ -79,6 +79,12 @@ void check_rewrite(const std::uint8_t* data, std::size_t size) {
     c.threads = 2;
     c.batch_bytes = kBatches[sharing - 1];
   }
+  // Its higher bits force the key scan's prefilter into one form (one the processor lacks
+  // runs in plain C++), and the indexed way, where every piece is scanned for keys.
+  constexpr Prefilter kPrefilters[] = {Prefilter::kChoose, Prefilter::kPortable, Prefilter::kSsse3,
+                                       Prefilter::kAvx2};
+  c.engine.prefilter = kPrefilters[(in.control(6) / 4) % 4];
+  if ((in.control(6) / 16) % 2 != 0) c.engine.way = Strategy::kIndexed;
   fail_on(model::compare_rewrite(c));
 }
 

@@ -262,7 +262,7 @@ BENCHMARK(BM_CostUnitApply)->ArgNames({"pairs", "one_pass"})->ArgsProduct({{2, 4
 void BM_CostKeyScan(benchmark::State& state) {
   const std::string line = Corpus(3).line(1000);
   const okikae::PairList pairs(absent_pairs(300, static_cast<std::size_t>(state.range(0))));
-  const okikae::PairIndex index(pairs, line);
+  const okikae::PairIndex index(pairs, line, okikae::Prefilter::kOff);
   okikae::PairIndex::Scan scan(index, pairs.size());
   for (auto _ : state) {
     scan.begin_piece();
@@ -272,6 +272,70 @@ void BM_CostKeyScan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_CostKeyScan)->ArgName("width")->Arg(1)->Arg(2)->Arg(4);
+
+// The prefilter's pass over a line, in one form (0 plain C++, 1 SSSE3, 2 AVX2), for 300 keys
+// of 4 bytes, every byte of them 0x80 or above, over a line of ASCII: the pass alone, with
+// no candidate handed on.
+void BM_CostPrefilter(benchmark::State& state) {
+  constexpr okikae::Prefilter kForms[] = {okikae::Prefilter::kPortable, okikae::Prefilter::kSsse3,
+                                          okikae::Prefilter::kAvx2};
+  const okikae::Prefilter form = kForms[state.range(0)];
+  if (!okikae::prefilter_supported(form)) {
+    state.SkipWithError("this processor lacks the form");
+    return;
+  }
+  const std::string line(1000, 'a');
+  std::vector<okikae::KeyPrefilter::Key> keys;
+  for (std::uint32_t k = 0; k < 300; ++k) keys.push_back({0x80808080u | (k * 0x01030507u), 4});
+  const okikae::KeyPrefilter prefilter(keys, form);
+  for (auto _ : state) {
+    std::size_t candidates = 0;
+    prefilter.for_each_candidate(line, [&](std::size_t, std::uint8_t) { ++candidates; });
+    benchmark::DoNotOptimize(candidates);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_CostPrefilter)->ArgName("form")->Arg(0)->Arg(1)->Arg(2);
+
+// A key scan through the prefilter (best form) where `share` percent of the places of a
+// Japanese prose line are candidates, each probed for one width: what a candidate costs
+// beyond the pass, from the slope between shares.
+void BM_CostPrefilterCandidates(benchmark::State& state) {
+  const std::string line = Corpus(3).line(1000);
+  const auto share = static_cast<std::size_t>(state.range(0));
+  // 4-byte keys at chosen places of the line, each standing there only with its last byte
+  // changed: the places pass the prefilter and are probed, and nothing is queued.
+  std::vector<okikae::Pair> pairs;
+  for (std::size_t at = 0; share > 0 && at + 4 <= line.size(); at += 100 / share) {
+    std::string search = line.substr(at, 4);
+    search[3] = static_cast<char>(search[3] ^ 0x01);
+    pairs.push_back({search, "x"});
+  }
+  if (pairs.empty()) pairs.push_back({"\x01\x02\x03\x04", "x"});
+  const okikae::PairList list(pairs);
+  const okikae::PairIndex index(list, line, okikae::best_prefilter());
+  okikae::PairIndex::Scan scan(index, list.size());
+  for (auto _ : state) {
+    scan.begin_piece();
+    scan.scan(line, 0);
+    benchmark::DoNotOptimize(scan.next());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+  // The candidates a scan meets, a share of the line's places: the same keys' prefilter.
+  std::vector<okikae::KeyPrefilter::Key> keys;
+  for (const okikae::Pair& pair : pairs) {
+    std::uint32_t bytes = 0;
+    for (std::size_t j = 0; j < 4; ++j)
+      bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(pair.search[j])) << (8 * j);
+    keys.push_back({bytes, 4});
+  }
+  std::size_t candidates = 0;
+  okikae::KeyPrefilter(keys, okikae::Prefilter::kPortable)
+      .for_each_candidate(line, [&](std::size_t, std::uint8_t) { ++candidates; });
+  state.counters["candidate_share"] =
+      static_cast<double>(candidates) / static_cast<double>(line.size());
+}
+BENCHMARK(BM_CostPrefilterCandidates)->ArgName("share")->Arg(0)->Arg(10)->Arg(50);
 
 // TextReader over an in-memory CR LF text, piece by piece, as the tool reads its input.
 void BM_TextReader(benchmark::State& state) {

@@ -4,13 +4,23 @@
 //
 //   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
 //   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
-//                                      the table entries probed, the pairs queued)
+//                                      or through the prefilter its pass and a step per
+//                                      candidate and per width probed there, the table
+//                                      entries probed, the pairs queued)
 //                                    + the direct cost of each unit it queues
 //                                    + kKeyByteSteps × key widths × (each change's new
 //                                      bytes + twice the longest search text), to scan
 //                                      around the changes
 //
-// Three decisions come from it, each a function below:
+// A full key scan of a piece may first run the prefilter (key_prefilter.hpp): its pass over
+// every byte, then the probes for each key width at only the candidate places it finds.
+//
+//   prefiltered key scan, a piece of n bytes:  pass steps × n + candidates × (kCandidateSteps
+//                                                + kKeyByteSteps × key widths)
+//
+// Four decisions come from it, each a function below:
+//   0. `prefilter_pays`: when the index is built, from the share of a sample's places that
+//      are candidates: whether full scans go through the prefilter.
 //   1. `index_pays`: when the plan is made, from a sample of the input, and again by every
 //      rewriter after each kJudgedPieces pieces it tallied: whether the scans the index spares
 //      (of the units a piece's keys do not queue) outweigh its key scan. Pieces going the
@@ -28,6 +38,13 @@
 //   BM_CostPairScan     0.080 ns a byte, and 11.6 ns a scan whatever its length
 //   BM_CostUnitPass     0.16 ns a byte for a unit of 8 or of 64 pairs
 //   BM_CostKeyScan      0.72 to 0.92 ns a byte for each key width (1, 2 or 4 bytes)
+//   BM_CostPrefilter    the prefilter's pass: 0.080 ns a byte with AVX2, 0.154 with SSSE3,
+//                       1.9 in plain C++
+//   BM_CostPrefilterCandidates  a key scan through it, 4-byte keys: 0.67 ns a byte with 29%
+//                       of the places candidates, 1.19 with 51%: 2.4 ns a candidate
+//   On the benchmark's lists of 300 pairs and more over Japanese prose and ASCII, 60% and
+//   more of the places are candidates: the prefilter is chosen on dense-enough keys only
+//   (15% on the 62 full-width pairs).
 //   BM_CostUnitApply    pairs that occur: the one pass is as fast as one by one at 8 pairs,
 //                       faster from 16, slower below 8
 #pragma once
@@ -45,6 +62,16 @@ inline constexpr Steps kPairSteps = 1;
 inline constexpr Steps kUnitPassSteps = 2;
 // The key scan of one byte for one key width, a table probe, a pair queued (0.8 / 0.080 ns).
 inline constexpr Steps kKeyByteSteps = 10;
+// The prefilter's pass over a byte with AVX2, with SSSE3 and in plain C++ (BM_CostPrefilter:
+// 0.080, 0.154 and 1.9 ns, / 0.080 ns).
+inline constexpr Steps kAvx2PassSteps = 1;
+inline constexpr Steps kSsse3PassSteps = 2;
+inline constexpr Steps kPortablePassSteps = 24;
+// Handing one candidate place to the probes, besides the probes: its mispredicted branch
+// above all (BM_CostPrefilterCandidates: 2.4 ns a candidate, less a 0.8 ns probe, / 0.080 ns).
+inline constexpr Steps kCandidateSteps = 20;
+// Sample bytes whose candidate places are counted to choose the prefilter: more tells little.
+inline constexpr std::size_t kPrefilterSampleBytes = 64 * 1024;
 // What starting a scan costs, in bytes scanned (11.6 / 0.080 ns).
 inline constexpr Steps kScanFixedBytes = 144;
 // The share of the direct way's cost the index may spend on a piece (decision 2). A choice,
@@ -72,12 +99,28 @@ constexpr Steps direct_steps(Steps steps_a_byte, Steps bytes, Steps pieces = 1) 
   return steps_a_byte * (bytes + pieces * kScanFixedBytes);
 }
 
+// Steps a byte of a key scan through a prefilter whose pass takes `pass_steps` a byte, when
+// `candidate_share` of the places are candidates, each probed for `key_widths` widths at most.
+constexpr double prefiltered_scan_steps(Steps pass_steps, double candidate_share,
+                                        std::size_t key_widths) {
+  return static_cast<double>(pass_steps) +
+         candidate_share * static_cast<double>(kCandidateSteps + kKeyByteSteps * key_widths);
+}
+
+// Decision 0: whether a key scan with keys of `key_widths` widths costs less through a
+// prefilter whose pass takes `pass_steps` a byte and passes `candidate_share` of the places.
+constexpr bool prefilter_pays(Steps pass_steps, double candidate_share, std::size_t key_widths) {
+  return prefiltered_scan_steps(pass_steps, candidate_share, key_widths) <
+         static_cast<double>(kKeyByteSteps * key_widths);
+}
+
 // Decision 1: whether the index pays on text like a sample of `bytes` bytes in `pieces`
 // lines, where `spared_a_byte` is the sum of unit_steps over the units, each weighed by the
-// share of the lines that do not hold it (those scans are what the index spares).
-constexpr bool index_pays(double spared_a_byte, std::size_t key_widths, Steps bytes, Steps pieces) {
+// share of the lines that do not hold it (those scans are what the index spares), and its
+// key scan takes `key_scan_steps` a byte.
+constexpr bool index_pays(double spared_a_byte, double key_scan_steps, Steps bytes, Steps pieces) {
   const double spared = spared_a_byte * static_cast<double>(bytes + pieces * kScanFixedBytes);
-  return spared > static_cast<double>(kKeyByteSteps * key_widths * bytes);
+  return spared > key_scan_steps * static_cast<double>(bytes);
 }
 
 // Decision 2: whether the index's own `work` on a piece of `bytes` bytes, with keys of

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "common/limits.hpp"
+#include "substitute/engine_costs.hpp"
 
 namespace okikae {
 namespace {
@@ -188,7 +189,8 @@ unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   return bits;
 }
 
-PairIndex::PairIndex(const PairList& pairs, std::string_view sample) : pairs_(&pairs) {
+PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter prefilter)
+    : pairs_(&pairs) {
   unsigned wide_bits = kLeastWideFilterBits;
   const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
   for (std::size_t w = 0; w < kWidths; ++w) {
@@ -208,19 +210,34 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) : pairs_(&p
   postings_.reserve(lists);
   pair_ids_.reserve(filed.size());
   key_at_.reserve(filed.size());
+  // Each key once, for the prefilter; when it is chosen, only up to one past the most it takes.
+  const std::size_t most_keys =
+      prefilter == Prefilter::kChoose ? kMostPrefilteredKeys + 1 : SIZE_MAX;
+  std::vector<KeyPrefilter::Key> keys;
+  keys.reserve(prefilter == Prefilter::kOff ? 0 : std::min(lists, most_keys));
   for (std::size_t i = 0; i < filed.size(); ++i) {
-    if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
-        filed[i].key != filed[i - 1].key)
-      add_postings(filed[i]);
-    ++postings_.back().count;
-    pair_ids_.push_back(filed[i].pair);
     const std::string_view search = pairs[filed[i].pair].search;
     const std::size_t at = filed[i].key_at;
+    if (i == 0 || filed[i].width_index != filed[i - 1].width_index ||
+        filed[i].key != filed[i - 1].key) {
+      add_postings(filed[i]);
+      if (prefilter != Prefilter::kOff && keys.size() < most_keys) {
+        const std::size_t width = kWidthOf[filed[i].width_index];
+        std::uint32_t bytes = 0;
+        for (std::size_t j = 0; j < width; ++j)
+          bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(search[at + j]))
+                   << (8 * j);
+        keys.push_back({bytes, static_cast<std::uint8_t>(width)});
+      }
+    }
+    ++postings_.back().count;
+    pair_ids_.push_back(filed[i].pair);
     key_at_.push_back(static_cast<std::uint8_t>(at));
     Reach& reach = reach_[filed[i].width_index];
     reach.before = std::max(reach.before, search.size() - 1 - at);
     reach.after = std::max(reach.after, at);
   }
+  choose_prefilter(keys, sample, prefilter);
   // Counts per slot become offsets; the postings of 4-byte keys, last, are already in
   // slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
@@ -236,6 +253,34 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample) : pairs_(&p
     assert(std::is_sorted(postings_.begin() + first_wide_ + starts[slot],
                           postings_.begin() + first_wide_ + starts[slot + 1],
                           [](const Postings& a, const Postings& b) { return a.key < b.key; }));
+}
+
+void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::string_view sample,
+                                 Prefilter prefilter) {
+  const std::size_t widths = widths_in_use();
+  full_scan_steps_ = static_cast<double>(engine_costs::kKeyByteSteps * widths);
+  if (prefilter == Prefilter::kOff || keys.empty() ||
+      (prefilter == Prefilter::kChoose && keys.size() > kMostPrefilteredKeys))
+    return;
+  const Prefilter form = prefilter == Prefilter::kChoose ? best_prefilter() : prefilter;
+  KeyPrefilter built(keys, form);
+  const engine_costs::Steps pass_steps =
+      built.form() == Prefilter::kAvx2    ? engine_costs::kAvx2PassSteps
+      : built.form() == Prefilter::kSsse3 ? engine_costs::kSsse3PassSteps
+                                          : engine_costs::kPortablePassSteps;
+  // The share of the sample's places that are candidates; with no sample, every place.
+  sample = sample.substr(0, engine_costs::kPrefilterSampleBytes);
+  std::size_t candidates = 0;
+  built.for_each_candidate(sample, [&](std::size_t, std::uint8_t) { ++candidates; });
+  const double share =
+      sample.empty() ? 1.0 : static_cast<double>(candidates) / static_cast<double>(sample.size());
+  // A forced form is used whatever it costs; a chosen one only where it pays.
+  if (prefilter == Prefilter::kChoose && !engine_costs::prefilter_pays(pass_steps, share, widths))
+    return;
+  full_scan_steps_ = engine_costs::prefiltered_scan_steps(pass_steps, share, widths);
+  pass_work_sixteenths_ =
+      (16 * pass_steps + engine_costs::kKeyByteSteps - 1) / engine_costs::kKeyByteSteps;
+  prefilter_.emplace(built);
 }
 
 void PairIndex::add_postings(const Filed& filed) {
@@ -296,6 +341,10 @@ void PairIndex::Scan::begin_piece() {
 }
 
 void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
+  if (index_.prefilter_) {
+    scan_candidates(text, from_pair);
+    return;
+  }
   scan_width<1>(text, 0, text.size(), from_pair);
   scan_width<2>(text, 0, text.size(), from_pair);
   scan_width<4>(text, 0, text.size(), from_pair);
@@ -338,6 +387,29 @@ void PairIndex::Scan::scan_width(std::string_view text, std::size_t begin, std::
     if (has_bit(table.filter, filter_bit<Width>(key, bits)))
       queue_pairs_at(width_index, key, text, i, from_pair);
   }
+}
+
+void PairIndex::Scan::scan_candidates(std::string_view text, std::uint32_t from_pair) {
+  // The pass, in key-byte steps, rounded up; then a step per candidate and per probe.
+  work_ += (text.size() * index_.pass_work_sixteenths_ + 15) / 16;
+  index_.prefilter_->for_each_candidate(text, [&](std::size_t at, std::uint8_t widths) {
+    work_ += engine_costs::kCandidateSteps / engine_costs::kKeyByteSteps;
+    if (widths & 1) probe_at<1>(text, at, from_pair);
+    if (widths & 2) probe_at<2>(text, at, from_pair);
+    if (widths & 8) probe_at<4>(text, at, from_pair);
+  });
+}
+
+template <std::size_t Width>
+void PairIndex::Scan::probe_at(std::string_view text, std::size_t at, std::uint32_t from_pair) {
+  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  if (text.size() - at < Width) return;
+  const KeyTable& table = index_.tables_[width_index];
+  ++work_;
+  const std::uint32_t key =
+      load_key<Width>(reinterpret_cast<const unsigned char*>(text.data()) + at);
+  if (has_bit(table.filter, filter_bit<Width>(key, table.filter_bits)))
+    queue_pairs_at(width_index, key, text, at, from_pair);
 }
 
 void PairIndex::Scan::queue_pairs_at(std::size_t width_index, std::uint32_t key,

@@ -2,10 +2,13 @@
 // not occur costs nothing. Every pair is filed under one key, a run of bytes of its search
 // text: the byte of a 1-byte search text, 2 bytes of a 2- or 3-byte one, 4 bytes of a longer
 // one, chosen where they are rarest in a sample of the text and fewest other search texts
-// share them (a key a piece holds has every pair filed under it checked). Scanning a text for keys
-// finds the pairs filed under each key it holds and queues those whose whole search text stands
-// around the key. The index itself never changes once built, so several threads can scan
-// with it, each with a `Scan` of its own.
+// share them (a key a piece holds has every pair filed under it checked). Scanning a text for
+// keys finds the pairs filed under each key it holds and queues those whose whole search text
+// stands around the key. Where keys are sparse in the sample, a vector prefilter
+// (key_prefilter.hpp) first finds in one pass the places where any key can start, and only
+// those are probed, for only the widths of the keys that can start there: the pairs queued
+// are the same. The index itself never changes once built, so several threads can scan with
+// it, each with a `Scan` of its own.
 #pragma once
 
 #include <array>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "common/pair_list.hpp"
+#include "substitute/key_prefilter.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_queue.hpp"
 
@@ -26,13 +30,22 @@ class PairIndex {
  public:
   // Files every pair of `pairs` whose search text is not empty (an empty one is never
   // queued), numbered from 0 in list order.
-  // `sample` only steers which bytes become the keys.
+  // `sample` only steers which bytes become the keys and, with `prefilter` kChoose, whether
+  // full scans go through the prefilter; another `prefilter` forces it off or to one form.
   // `pairs` must outlive the index.
-  PairIndex(const PairList& pairs, std::string_view sample);
-  PairIndex(const PairList&& pairs, std::string_view sample) = delete;
+  PairIndex(const PairList& pairs, std::string_view sample,
+            Prefilter prefilter = Prefilter::kChoose);
+  PairIndex(const PairList&& pairs, std::string_view sample, Prefilter prefilter) = delete;
 
-  // Key bytes looked at per text byte by a full scan: how many key widths are in use.
+  // Key bytes looked at per text byte by a scan around a change: how many key widths are in use.
   std::size_t widths_in_use() const;
+
+  // Steps a byte of a full scan (`Scan::scan`): every byte probed for each key width, or the
+  // prefilter's pass and the probes at its candidates, as many as the sample had.
+  double full_scan_steps() const { return full_scan_steps_; }
+
+  // The form of the prefilter full scans go through, or kOff.
+  Prefilter prefilter() const { return prefilter_ ? prefilter_->form() : Prefilter::kOff; }
 
   // Bytes around a change that `Scan::scan_around` looks at besides it, at most.
   std::size_t reach() const;
@@ -63,6 +76,11 @@ class PairIndex {
     std::size_t work() const { return work_; }
 
    private:
+    // Queues what the keys starting at the prefilter's candidate places in `text` name.
+    void scan_candidates(std::string_view text, std::uint32_t from_pair);
+    // Queues what the key of `Width` bytes at `at` in `text`, if it fits, names.
+    template <std::size_t Width>
+    void probe_at(std::string_view text, std::size_t at, std::uint32_t from_pair);
     // Queues what the keys of `Width` bytes starting in [begin, end - Width] name.
     template <std::size_t Width>
     void scan_width(std::string_view text, std::size_t begin, std::size_t end,
@@ -88,6 +106,10 @@ class PairIndex {
   // A slot of 4-byte keys covers 2^3 filter bits: about one key a slot at the most
   // (8 MiB of offsets at the cap, past two million keys a slot holds more, found by halving).
   static constexpr unsigned kFilterBitsPerSlotBits = 3;
+
+  // Keys past which the prefilter is never chosen: 8 buckets of 512 keys accept nearly every
+  // byte, so nearly every place would be a candidate (and its tables take no memory then).
+  static constexpr std::size_t kMostPrefilteredKeys = 4096;
 
   // The filter bits of the 4-byte key table for `wide_pairs` pairs filed under 4-byte keys.
   static unsigned wide_filter_bits(std::size_t wide_pairs);
@@ -151,6 +173,15 @@ class PairIndex {
     std::size_t after = 0;   // past its last byte: a text's bytes before its key, at most
   };
   std::array<Reach, kWidths> reach_{};
+
+  // Chooses whether full scans go through a prefilter of `keys`, and in which form.
+  void choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::string_view sample,
+                        Prefilter prefilter);
+
+  std::optional<KeyPrefilter> prefilter_;  // absent: full scans probe every byte
+  double full_scan_steps_ = 0;             // steps a byte of a full scan
+  std::size_t pass_work_sixteenths_ = 0;   // the prefilter's pass over a byte, in sixteenths
+                                           //   of a key-byte step
 };
 
 }  // namespace okikae

@@ -59,7 +59,7 @@ RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices 
   number_searches();
   for (std::size_t u = units_.size(); u-- > 0;) steps_from_[u] += steps_from_[u + 1];
   if (choices.way == Strategy::kDirect || units_.empty()) return;
-  index_.emplace(pairs_, sample);
+  index_.emplace(pairs_, sample, choices.prefilter);
   adapts_ = choices.way == Strategy::kChoose;
   starts_indexed_ = !adapts_ || index_pays_on(sample);
 }
@@ -107,7 +107,7 @@ bool RewritePlan::index_pays(const Tally& tally) const {
   const double spared =
       static_cast<double>(steps_from_[0]) -
       static_cast<double>(judged.queued_steps) / static_cast<double>(judged.pieces);
-  return engine_costs::index_pays(spared, index_->widths_in_use(), judged.bytes, judged.pieces);
+  return engine_costs::index_pays(spared, index_->full_scan_steps(), judged.bytes, judged.pieces);
 }
 
 bool RewritePlan::index_pays_on(std::string_view sample) const {

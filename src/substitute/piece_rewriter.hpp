@@ -68,7 +68,8 @@ struct EngineCounts {
 struct EngineChoices {
   Strategy way = Strategy::kChoose;
   UnitPass pass = UnitPass::kFromEight;
-  EngineCounts* counts = nullptr;  // when set, what the rewriters do is added to it
+  EngineCounts* counts = nullptr;            // when set, what the rewriters do is added to it
+  Prefilter prefilter = Prefilter::kChoose;  // whether, and in which form, key scans prefilter
 };
 
 // What pieces seen since the way was last judged asked of the index.

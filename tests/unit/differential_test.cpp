@@ -107,6 +107,7 @@ class DifferentialChoices : public ::testing::TestWithParam<test_support::Forced
 // pass must really run.
 TEST_P(DifferentialChoices, RewriteAgreesWithTheModel) {
   const test_support::ForcedChoices& choice = GetParam();
+  if (!choice.supported()) GTEST_SKIP() << "this processor lacks the prefilter form";
   EngineCounts counts;
   for (std::uint32_t seed = 1; seed <= 200; ++seed) {
     RandomText r(seed);

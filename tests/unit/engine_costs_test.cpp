@@ -28,12 +28,20 @@ TEST(EngineCosts, UnitsCostTheirPairsOrOnePass) {
 
 // Each decision at the edge where it turns: one step either side.
 TEST(EngineCosts, DecisionsTurnWhereTheCostsMeet) {
+  // Decision 0: one key width, a pass of 1 step a byte: the scan through the prefilter costs
+  // 1 + share × (candidate + probe) steps a byte against the plain scan's one probe.
+  const double meet = static_cast<double>(kKeyByteSteps - 1) /
+                      static_cast<double>(engine_costs::kCandidateSteps + kKeyByteSteps);
+  EXPECT_TRUE(engine_costs::prefilter_pays(1, meet * 0.999, 1));
+  EXPECT_FALSE(engine_costs::prefilter_pays(1, meet * 1.001, 1));
+
   // Decision 1: 1000 bytes in 10 lines, 2 key widths: the key scan is 20000 steps; the
   // direct scans spared are spared_a_byte × (1000 + 10 × fixed).
   const double even = 2.0 * kKeyByteSteps * 1000 / (1000 + 10 * kScanFixedBytes);
-  EXPECT_FALSE(index_pays(even * 0.999, 2, 1000, 10));
-  EXPECT_TRUE(index_pays(even * 1.001, 2, 1000, 10));
-  EXPECT_FALSE(index_pays(1e9, 2, 0, 0));  // nothing spared where nothing is scanned
+  EXPECT_FALSE(index_pays(even * 0.999, 2.0 * kKeyByteSteps, 1000, 10));
+  EXPECT_TRUE(index_pays(even * 1.001, 2.0 * kKeyByteSteps, 1000, 10));
+  EXPECT_FALSE(
+      index_pays(1e9, 2.0 * kKeyByteSteps, 0, 0));  // nothing spared where nothing is scanned
 
   // Decision 2: a 1000-byte piece, 1 key width, units of 40 steps a byte in all: the budget
   // is the key scan (1000 work) plus half of 40 × (1000 + fixed) steps.

@@ -43,22 +43,30 @@ struct IndexCase {
 };
 void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
 
+// Every way a full scan can run: probing every place, or through each form of the prefilter.
+constexpr Prefilter kScanForms[] = {Prefilter::kOff, Prefilter::kPortable, Prefilter::kSsse3,
+                                    Prefilter::kAvx2};
+
 class PairIndexCases : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(PairIndexCases, QueuesThePairsWhoseTextsStandWhereTheirKeysDo) {
   const IndexCase& c = GetParam();
   const PairList pairs(pairs_of(c.searches));
-  const PairIndex index(pairs, c.sample);
-  PairIndex::Scan scan(index, pairs.size());
-  for (int piece = 0; piece < 2; ++piece) {  // a second piece starts from nothing queued
-    scan.begin_piece();
-    for (int time = 0; time < 2; ++time) {  // a key met again queues nothing more
-      if (c.around)
-        scan.scan_around(c.text, c.around->at, c.around->length, c.from_pair);
-      else
-        scan.scan(c.text, c.from_pair);
+  for (const Prefilter form : kScanForms) {
+    if (!prefilter_supported(form)) continue;  // this processor lacks it
+    const PairIndex index(pairs, c.sample, form);
+    ASSERT_EQ(index.prefilter(), form);
+    PairIndex::Scan scan(index, pairs.size());
+    for (int piece = 0; piece < 2; ++piece) {  // a second piece starts from nothing queued
+      scan.begin_piece();
+      for (int time = 0; time < 2; ++time) {  // a key met again queues nothing more
+        if (c.around)
+          scan.scan_around(c.text, c.around->at, c.around->length, c.from_pair);
+        else
+          scan.scan(c.text, c.from_pair);
+      }
+      EXPECT_EQ(drained(scan), c.queued) << "piece " << piece << ", form " << int(form);
     }
-    EXPECT_EQ(drained(scan), c.queued) << "piece " << piece;
   }
 }
 
@@ -136,9 +144,11 @@ TEST(PairIndex, MissesNoPairThatOccurs) {
     std::vector<Pair> pairs(1 + random() % 30);
     for (Pair& pair : pairs) pair = {text(1, 7), "-"};
     const PairList list(pairs);
-    const PairIndex index(list, text(0, 300));
+    const Prefilter form = kScanForms[round % 4];
+    const PairIndex index(list, text(0, 300),
+                          prefilter_supported(form) ? form : Prefilter::kPortable);
     PairIndex::Scan scan(index, pairs.size());
-    std::string piece = text(0, 60);
+    std::string piece = text(0, 120);
     const std::string before = piece;
     scan.begin_piece();
     scan.scan(piece, 0);
@@ -161,6 +171,18 @@ TEST(PairIndex, MissesNoPairThatOccurs) {
           << "round " << round << ": pair " << p << " queued, found in neither text";
     }
   }
+}
+
+// Left to choose, the index takes the best prefilter form where few places of its sample are
+// candidates, and none where most are.
+TEST(PairIndex, ChoosesThePrefilterFromItsSample) {
+  if (best_prefilter() == Prefilter::kPortable)
+    GTEST_SKIP() << "no vector form here: the pass in plain C++ costs more than it spares";
+  const PairList pairs(pairs_of({"\x88\x9f\x89\x40", "\x8a\x41\x8b\x42", "\x8c\x8c"}));
+  EXPECT_EQ(PairIndex(pairs, std::string(4000, 'a')).prefilter(), best_prefilter());
+  // Every place a candidate: the pass would only add to the probes.
+  EXPECT_EQ(PairIndex(pairs, std::string(4000, '\x8c')).prefilter(), Prefilter::kOff);
+  EXPECT_EQ(PairIndex(pairs, "").prefilter(), Prefilter::kOff);  // nothing to judge by
 }
 
 // The 4-byte key table grows with its keys, from 2^16 filter bits up to its cap.
@@ -192,15 +214,18 @@ TEST(PairIndex, LargeTableMissesNoPairThatOccurs) {
     placed.push_back(p);
   }
   const PairList list(pairs);
-  const PairIndex index(list, "");
-  PairIndex::Scan scan(index, pairs.size());
-  scan.begin_piece();
-  scan.scan(text, 0);
-  const std::vector<std::uint32_t> queued = drained(scan);
-  for (const std::uint32_t p : placed)
-    ASSERT_TRUE(std::binary_search(queued.begin(), queued.end(), p)) << "pair " << p;
-  // Most keys are absent from the text, and so are their pairs from the queue.
-  EXPECT_LT(queued.size(), 2 * placed.size());
+  for (const Prefilter form : {Prefilter::kOff, best_prefilter()}) {
+    const PairIndex index(list, "", form);
+    PairIndex::Scan scan(index, pairs.size());
+    scan.begin_piece();
+    scan.scan(text, 0);
+    const std::vector<std::uint32_t> queued = drained(scan);
+    for (const std::uint32_t p : placed)
+      ASSERT_TRUE(std::binary_search(queued.begin(), queued.end(), p))
+          << "pair " << p << ", form " << int(form);
+    // Most keys are absent from the text, and so are their pairs from the queue.
+    EXPECT_LT(queued.size(), 2 * placed.size());
+  }
 }
 
 // A window that many search texts share is a poor key, however rare in the text: a piece

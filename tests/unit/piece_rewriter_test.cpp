@@ -45,6 +45,7 @@ class PieceRewriterCases : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(PieceRewriterCases, AppliesPairsInOrder) {
   for (const auto& choice : test_support::kEveryChoice) {
+    if (!choice.supported()) continue;  // a prefilter form this processor lacks
     PieceRewriter rewriter(GetParam().pairs, {}, choice.with(nullptr));
     const auto result = rewriter.rewrite(GetParam().piece);
     ASSERT_TRUE(result.has_value()) << choice.name;
@@ -167,6 +168,7 @@ RandomRound random_round(const RandomCase& c, model::RandomText& r) {
 TEST_P(PieceRewriterRandom, AgreesWithPairsAppliedInOrder) {
   const RandomCase& c = GetParam();
   for (const auto& choice : test_support::kEveryChoice) {
+    if (!choice.supported()) continue;  // a prefilter form this processor lacks
     model::RandomText r(20261213);
     EngineCounts counts;
     for (int round_number = 0; round_number < 400; ++round_number) {
