@@ -31,7 +31,8 @@ void PairList::add(std::string_view search, std::string_view replacement) {
   if (!replacement.empty()) std::memcpy(at + search.size(), replacement.data(), replacement.size());
   entries_.push_back(
       {static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) | block_used_),
-       static_cast<std::uint16_t>(search.size()), static_cast<std::uint16_t>(replacement.size())});
+       static_cast<std::uint16_t>(search.size()), static_cast<std::uint16_t>(replacement.size()),
+       0});
   block_used_ += size;
 }
 

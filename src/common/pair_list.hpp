@@ -1,5 +1,5 @@
 // A list of replacement pairs with all their texts in one store: a pair costs its texts and
-// an entry of 8 bytes, so that a list of a million short pairs stays small.
+// an entry of 12 bytes, so that a list of a million short pairs stays small.
 #pragma once
 
 #include <cstddef>
@@ -43,8 +43,13 @@ class PairList {
             std::string_view(texts + entry.search, entry.replacement)};
   }
 
+  // A number the list's owner keeps with pair `i`, 0 until set: it sits beside the pair's
+  // entry, so that reading one brings the other into the cache.
+  std::uint32_t tag(std::size_t i) const { return entries_[i].tag; }
+  void set_tag(std::size_t i, std::uint32_t tag) { entries_[i].tag = tag; }
+
   // Keeps the pairs for which `keep(PairView)` holds, in order; their texts stay where they
-  // are.
+  // are, and their tags with them.
   template <typename Keep>
   void keep_if(Keep keep) {
     std::size_t kept = 0;
@@ -53,8 +58,8 @@ class PairList {
     entries_.resize(kept);
   }
 
-  // Bytes of one pair's entry, its texts aside.
-  static constexpr std::size_t kEntryBytes = 8;
+  // Bytes of one pair's entry, its texts aside: where they are, their sizes and its tag.
+  static constexpr std::size_t kEntryBytes = 12;
   // Entries held at most, per entry in use: the list grows by an eighth at a time.
   static constexpr double kEntrySlack = 1.125;
   // Bytes of a block of texts once the list is large. A pair's texts are never split, so a
@@ -67,11 +72,12 @@ class PairList {
   static constexpr std::size_t kFirstBlockBytes = 4096;
 
   // Where a pair's texts are: search then replacement from `at` (the block's number in
-  // the bits above kBlockBits, the offset in it below), and their sizes.
+  // the bits above kBlockBits, the offset in it below), their sizes, and its tag.
   struct Entry {
     std::uint32_t at;
     std::uint16_t search;
     std::uint16_t replacement;
+    std::uint32_t tag;
   };
   static_assert(sizeof(Entry) == kEntryBytes);
 

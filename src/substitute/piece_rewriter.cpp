@@ -38,7 +38,7 @@ RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices 
   pairs_.keep_if(
       [](PairView pair) { return !pair.search.empty() && pair.search != pair.replacement; });
   units_ = cut_units(pairs_);
-  unit_of_.resize(pairs_.size());
+  block_unit_.resize((pairs_.size() + kUnitBlock - 1) / kUnitBlock);
   steps_from_.assign(units_.size() + 1, 0);
   replacer_of_.reserve(units_.size());
   replacers_.reserve(static_cast<std::size_t>(
@@ -46,7 +46,9 @@ RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices 
                     [this](const Unit& unit) { return unit.count >= pass_from_; })));
   for (std::uint32_t u = 0; u < units_.size(); ++u) {
     const Unit& unit = units_[u];
-    std::fill_n(unit_of_.begin() + unit.first, unit.count, u);
+    for (std::uint32_t block = (unit.first + kUnitBlock - 1) / kUnitBlock;
+         block * kUnitBlock < unit.first + unit.count; ++block)
+      block_unit_[block] = u;
     const bool one_pass = unit.count >= pass_from_;
     steps_from_[u] = engine_costs::unit_steps(unit.count, one_pass);
     if (one_pass) {
@@ -69,7 +71,7 @@ void RewritePlan::number_searches() {
   // text; a later pair with the same text takes that pair's number.
   const std::size_t slots = std::bit_ceil(std::max<std::size_t>(2 * pairs_.size(), 16));
   std::vector<std::uint32_t> first_with(slots, UINT32_MAX);
-  search_id_.resize(pairs_.size());
+  shared_.assign((pairs_.size() + 63) / 64, 0);
   for (std::uint32_t pair = 0; pair < pairs_.size(); ++pair) {
     const std::string_view search = pairs_[pair].search;
     std::size_t slot = std::hash<std::string_view>()(search) & (slots - 1);
@@ -77,11 +79,24 @@ void RewritePlan::number_searches() {
       slot = (slot + 1) & (slots - 1);
     if (first_with[slot] == UINT32_MAX) {
       first_with[slot] = pair;
-      search_id_[pair] = static_cast<std::uint32_t>(search_ids_++);
+      pairs_.set_tag(pair, static_cast<std::uint32_t>(search_ids_++));
     } else {
-      search_id_[pair] = search_id_[first_with[slot]];
+      pairs_.set_tag(pair, pairs_.tag(first_with[slot]));
+      for (const std::uint32_t both : {first_with[slot], pair})
+        shared_[both >> 6] |= std::uint64_t{1} << (both & 63);
     }
   }
+}
+
+std::uint32_t RewritePlan::unit_holding(std::uint32_t pair, std::uint32_t from) const {
+  assert(from < units_.size() && units_[from].first <= pair);
+  const auto holds = [&](std::uint32_t unit) {
+    return pair - units_[unit].first < units_[unit].count;
+  };
+  if (holds(from)) return from;
+  std::uint32_t unit = std::max(from, block_unit_[pair / kUnitBlock]);
+  while (!holds(unit)) ++unit;  // at most kUnitBlock units: each holds a pair of the block
+  return unit;
 }
 
 engine_costs::Steps RewritePlan::queued_steps(PairIndex::Scan& scan, std::string_view text) const {
@@ -90,8 +105,8 @@ engine_costs::Steps RewritePlan::queued_steps(PairIndex::Scan& scan, std::string
   engine_costs::Steps steps = 0;
   std::uint32_t last = UINT32_MAX;  // pairs leave the queue in order, so units do too
   while (const auto pair = scan.next()) {
-    const std::uint32_t unit = unit_of_[*pair];
-    if (unit != last) steps += steps_from_[unit] - steps_from_[unit + 1];
+    const std::uint32_t unit = unit_holding(*pair, last == UINT32_MAX ? 0 : last);
+    if (unit != last) steps += own_steps(unit);
     last = unit;
   }
   return steps;
@@ -196,9 +211,11 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
 
 ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& piece,
                                         std::size_t limit, ReplacementObserver* observer) {
-  // A search text already looked for in this very text is not looked for again.
-  const std::uint32_t search_id = plan_->search_id_[number];
-  if (absent_.has(search_id)) return ReplaceResult::kUnchanged;
+  // A search text already looked for in this very text is not looked for again. A pair is
+  // applied at most once to one text, so only a search text other pairs share is marked.
+  const bool shared = plan_->search_shared(number);
+  const std::uint32_t search_id = shared ? plan_->pairs_.tag(number) : 0;
+  if (shared && absent_.has(search_id)) return ReplaceResult::kUnchanged;
   const PairView pair = plan_->pairs_[number];
   // A text the rewriter holds takes a pair of equal lengths in place, with no copy.
   const bool in_place = pair.search.size() == pair.replacement.size() && !piece.empty() &&
@@ -206,7 +223,7 @@ ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& 
   const ReplaceResult result =
       in_place ? replace_in_place(front_, pair.search, pair.replacement, observer)
                : replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
-  if (result == ReplaceResult::kUnchanged) absent_.mark(search_id);
+  if (shared && result == ReplaceResult::kUnchanged) absent_.mark(search_id);
   if (result == ReplaceResult::kReplaced) changed_to(piece, in_place);
   return result;
 }
@@ -234,9 +251,10 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   scan_->begin_piece();
   scan_->scan(piece, 0);
   tally_.add(0, piece.size());
+  std::uint32_t unit = 0;  // pairs, and so units, leave the queue in ascending order
   while (const auto pair = scan_->next()) {
-    const std::uint32_t unit = plan.unit_of_[*pair];
-    tally_.queued_steps += plan.steps_from_[unit] - plan.steps_from_[unit + 1];
+    unit = plan.unit_holding(*pair, unit);
+    tally_.queued_steps += plan.own_steps(unit);
     if (engine_costs::index_over_budget(scan_->work(), widths, plan.steps_from_[0], piece.size())) {
       add_one(plan.counts_, &EngineCounts::over_budget);
       return apply_directly(unit, piece, limit);
@@ -244,7 +262,8 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
     // The other queued pairs of the same unit come next in the queue. Its pairs cannot
     // see each other's work, so the text is scanned again only for the units after it.
     queued_.assign(1, *pair);
-    for (auto other = scan_->peek(); other && plan.unit_of_[*other] == unit; other = scan_->peek())
+    const std::uint32_t unit_end = plan.units_[unit].first + plan.units_[unit].count;
+    for (auto other = scan_->peek(); other && *other < unit_end; other = scan_->peek())
       queued_.push_back(*scan_->next());
     const Indexed next = queued_.size() >= plan.pass_from_ ? apply_queued_unit(unit, piece, limit)
                                                            : apply_queued_pairs(unit, piece, limit);

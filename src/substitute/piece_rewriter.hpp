@@ -37,6 +37,7 @@
 
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
+#include "substitute/engine_costs.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/replace_all.hpp"
@@ -87,6 +88,9 @@ struct Tally {
 // The pairs of a run, prepared for every piece. Never changes once built: threads share it.
 class RewritePlan {
  public:
+  // Pairs per entry of the table from which a pair's unit is found.
+  static constexpr std::uint32_t kUnitBlock = 64;
+
   // `sample` is text like the pieces to come; with `choices` it only steers speed.
   explicit RewritePlan(PairList pairs, std::string_view sample = {}, EngineChoices choices = {});
   // The units' passes view pairs_ where it is: a plan stays where it was built.
@@ -106,18 +110,32 @@ class RewritePlan {
   bool index_pays(const Tally& tally) const;
   // The same for the first lines of `sample`.
   bool index_pays_on(std::string_view sample) const;
-  // Numbers the search texts of pairs_ into search_id_, equal texts alike.
+  // Numbers the search texts of pairs_ in their tags, equal texts alike, and marks in
+  // shared_ the pairs whose search text another pair has too.
   void number_searches();
+  // Whether another pair has the search text of pair `pair`: only then can knowing that
+  // text absent spare a search, so only then is its number looked up.
+  bool search_shared(std::uint32_t pair) const { return (shared_[pair >> 6] >> (pair & 63)) & 1; }
+  // The unit_steps of unit `unit` alone, from its size: steps_from_ would be one more load.
+  engine_costs::Steps own_steps(std::uint32_t unit) const {
+    return engine_costs::unit_steps(units_[unit].count, units_[unit].count >= pass_from_);
+  }
+  // The unit that holds pair `pair`, which is in unit `from` or a later one: `from` itself,
+  // or found from the unit of the first pair of its block of kUnitBlock pairs on. The table
+  // by block is small enough to stay in the cache, where a table by pair would miss it.
+  std::uint32_t unit_holding(std::uint32_t pair, std::uint32_t from) const;
 
-  PairList pairs_;                          // those that can change a text, in list order
+  PairList pairs_;                          // those that can change a text, in list order;
+                                            //   a pair's tag numbers its search text, one
+                                            //   number per distinct text
   std::vector<Unit> units_;                 // runs of pairs_, in order
   std::size_t pass_from_;                   // queued pairs from which a unit runs its pass
   EngineCounts* counts_;                    // where rewriters add what they did, if anywhere
   std::vector<UnitReplacer> replacers_;     // one per unit of at least pass_from_ pairs
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
-  std::vector<std::uint32_t> unit_of_;      // per pair: the unit it belongs to
   std::vector<std::uint64_t> steps_from_;   // per unit and one past: unit_steps of it and after
-  std::vector<std::uint32_t> search_id_;    // per pair: one number per distinct search text
+  std::vector<std::uint64_t> shared_;       // bit per pair: another pair has its search text
+  std::vector<std::uint32_t> block_unit_;   // per kUnitBlock pairs: the unit of the first
   std::size_t search_ids_ = 0;              // distinct search texts numbered
   std::optional<PairIndex> index_;          // absent when every unit scans every piece
   bool starts_indexed_ = false;             // whether rewriters begin the indexed way

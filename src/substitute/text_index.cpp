@@ -24,17 +24,17 @@ bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
 }  // namespace
 
 void TextIndex::size_for(std::size_t bytes) {
-  // About one 4-byte bucket per 8 bytes of text and 32 filter bits per byte, within bounds,
+  // About one 4-byte bucket per 8 bytes of text and 32 filter bits per byte, within bounds
+  // (the filter at most 2 MiB: past 512 KiB of text, fewer bits a byte),
   // so that a window no text holds is seldom mistaken for one that some text holds.
   const std::size_t wide = std::clamp<std::size_t>(std::bit_ceil(bytes / 8 + 1), 1 << 10, 1 << 18);
-  const std::size_t bits = std::clamp<std::size_t>(std::bit_ceil(bytes * 32 + 1), 1 << 16, 1 << 25);
+  const std::size_t bits = std::clamp<std::size_t>(std::bit_ceil(bytes * 32 + 1), 1 << 16, 1 << 24);
   wide_shift_ = 32 - static_cast<unsigned>(std::countr_zero(wide));
   filter_shift_ = 32 - static_cast<unsigned>(std::countr_zero(bits));
   const std::size_t buckets = kWideFirst + wide;
   base_start_.assign(buckets + 1, 0);
   added_head_.assign(buckets, 0);
   filter_.assign(bits / 64, 0);
-  added_.clear();
   unfiled_.clear();
 }
 
@@ -60,7 +60,13 @@ void TextIndex::for_windows(std::string_view text, std::size_t from, std::size_t
 void TextIndex::build(std::span<const std::string> texts) {
   std::size_t bytes = 0;
   for (const std::string& text : texts) bytes += text.size();
+  // What was filed before is given back first, so that it and what replaces it are never
+  // held together.
+  std::vector<std::uint16_t>().swap(base16_);
+  std::vector<std::uint32_t>().swap(base32_);
+  std::vector<Added>().swap(added_);
   size_for(bytes);
+  narrow_ = texts.size() <= kMostNarrowTexts;
   is_unfiled_.assign(texts.size(), false);
   // Counted, then placed: a text is filed once under each bucket, however often it holds a
   // window of it. added_head_ serves meanwhile as the last text seen per bucket, plus one.
@@ -89,7 +95,12 @@ void TextIndex::build(std::span<const std::string> texts) {
                       if (placing == 0) {
                         ++base_start_[bucket + 1];
                       } else {
-                        base_[base_start_[bucket]++] = number;
+                        const std::uint32_t at = base_start_[bucket]++;
+                        if (narrow_) {
+                          base16_[at] = static_cast<std::uint16_t>(number);
+                        } else {
+                          base32_[at] = number;
+                        }
                       }
                     });
       }
@@ -98,7 +109,12 @@ void TextIndex::build(std::span<const std::string> texts) {
       // Counts become starts; placing moves each start to its bucket's end, which the
       // shift back below turns into starts again.
       for (std::size_t b = 1; b < base_start_.size(); ++b) base_start_[b] += base_start_[b - 1];
-      base_.assign(base_start_.back(), 0);
+      filed_ = base_start_.back();
+      if (narrow_) {
+        base16_.assign(filed_, 0);
+      } else {
+        base32_.assign(filed_, 0);
+      }
     }
   }
   std::copy_backward(base_start_.begin(), base_start_.end() - 1, base_start_.end());
@@ -128,6 +144,13 @@ void TextIndex::add_around(std::uint32_t number, std::string_view text, std::siz
       }
       std::uint32_t& head = added_head_[bucket];
       if (head != 0 && added_[head - 1].text == number) return;
+      if (added_.size() == added_.capacity()) {
+        // Grown by doubling, but not past where a rebuild is due unless one change
+        // brings more.
+        const std::size_t doubled = std::max<std::size_t>(2 * added_.capacity(), 1024);
+        const std::size_t due = rebuild_after() + 1;
+        added_.reserve(added_.size() < due ? std::min(doubled, due) : doubled);
+      }
       added_.push_back({number, head});
       head = static_cast<std::uint32_t>(added_.size());
     });
@@ -154,9 +177,9 @@ std::uint32_t TextIndex::best_bucket(std::string_view search) const {
 }
 
 std::size_t TextIndex::memory() const {
-  return base_start_.capacity() * 4 + base_.capacity() * 4 + added_head_.capacity() * 4 +
-         added_.capacity() * sizeof(Added) + filter_.capacity() * 8 + unfiled_.capacity() * 4 +
-         is_unfiled_.capacity() / 8;
+  return base_start_.capacity() * 4 + base16_.capacity() * 2 + base32_.capacity() * 4 +
+         added_head_.capacity() * 4 + added_.capacity() * sizeof(Added) + filter_.capacity() * 8 +
+         unfiled_.capacity() * 4 + is_unfiled_.capacity() / 8;
 }
 
 }  // namespace okikae

@@ -7,6 +7,7 @@
 // 4-byte windows share hashed buckets, so a text named may not hold the search text: the
 // caller always checks. When a text changes, the windows around the change are added, so
 // the index never misses a text; windows that went away stay, which costs only a check.
+// A text's number takes 2 bytes where the texts are few enough, 4 past that.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +31,11 @@ class TextIndex {
   // span position `at` when `length` is 0: the windows a change there can have brought in.
   void add_around(std::uint32_t number, std::string_view text, std::size_t at, std::size_t length);
 
+  // Texts numbered at most this many are filed in 2 bytes each, more in 4.
+  static constexpr std::size_t kMostNarrowTexts = std::size_t{1} << 16;
+
   // Whether so many windows were added since `build` that building again pays.
-  bool wants_rebuild() const { return added_.size() > base_.size() / 4 + (1 << 16); }
+  bool wants_rebuild() const { return added_.size() > rebuild_after(); }
 
   // Calls `visit(number)` for every text that may hold `search` (not empty); a text may be
   // named more than once.
@@ -39,7 +43,12 @@ class TextIndex {
   void for_candidates(std::string_view search, Visit&& visit) const {
     const std::uint32_t bucket = best_bucket(search);
     if (bucket != kNoBucket) {
-      for (std::uint32_t i = base_start_[bucket]; i < base_start_[bucket + 1]; ++i) visit(base_[i]);
+      const std::uint32_t begin = base_start_[bucket], end = base_start_[bucket + 1];
+      if (narrow_) {
+        for (std::uint32_t i = begin; i < end; ++i) visit(std::uint32_t{base16_[i]});
+      } else {
+        for (std::uint32_t i = begin; i < end; ++i) visit(base32_[i]);
+      }
       for (std::uint32_t node = added_head_[bucket]; node != 0; node = added_[node - 1].next)
         visit(added_[node - 1].text);
     }
@@ -58,6 +67,9 @@ class TextIndex {
     std::uint32_t next;  // index + 1 into added_ of the next in the bucket's list, 0: none
   };
 
+  // Windows added since `build` past which building again pays: an eighth of those filed,
+  // so that the added ones, at 8 bytes each, stay within the filed ones' memory.
+  std::size_t rebuild_after() const { return filed_ / 8 + (1 << 16); }
   // Sizes the tables for `bytes` of text.
   void size_for(std::size_t bytes);
   // The bucket of the window of `width` bytes at `bytes`, and its filter bit for width 4.
@@ -77,8 +89,12 @@ class TextIndex {
 
   unsigned wide_shift_ = 0;                // 4-byte buckets: hash >> wide_shift_
   unsigned filter_shift_ = 0;              // filter bits: hash >> filter_shift_
-  std::vector<std::uint32_t> base_start_;  // per bucket: its texts in base_, and one past
-  std::vector<std::uint32_t> base_;        // text numbers filed by build, by bucket
+  std::vector<std::uint32_t> base_start_;  // per bucket: its texts in the base, and one past
+  std::vector<std::uint16_t> base16_;      // the base, with few texts: text numbers filed by
+                                           //   build, by bucket
+  std::vector<std::uint32_t> base32_;      // the base, with more than kMostNarrowTexts texts
+  bool narrow_ = true;                     // the base is base16_
+  std::size_t filed_ = 0;                  // text numbers in the base
   std::vector<std::uint32_t> added_head_;  // per bucket: index + 1 of its last Added, 0: none
   std::vector<Added> added_;               // windows added since build
   std::vector<std::uint64_t> filter_;      // bit per hashed 4-byte window filed

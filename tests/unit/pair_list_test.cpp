@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,19 @@ TEST(PairList, KeepsEveryTextAcrossBlocks) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     ASSERT_EQ(list[i].search, pairs[i].search) << i;
     ASSERT_EQ(list[i].replacement, pairs[i].replacement) << i;
+    ASSERT_EQ(list.tag(i), 0u) << i;
+    list.set_tag(i, static_cast<std::uint32_t>(i * 3 + 1));
   }
+  // The tags, numbers their owner keeps with the pairs, move with their pairs.
   list.keep_if([](PairView pair) { return pair.search.size() % 2 == 0; });
   std::size_t kept = 0;
-  for (const Pair& pair : pairs) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const Pair& pair = pairs[i];
     if (pair.search.size() % 2 != 0) continue;
     ASSERT_LT(kept, list.size());
     EXPECT_EQ(list[kept].search, pair.search);
     EXPECT_EQ(list[kept].replacement, pair.replacement);
+    EXPECT_EQ(list.tag(kept), i * 3 + 1);
     ++kept;
   }
   EXPECT_EQ(list.size(), kept);

@@ -201,6 +201,36 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"Units", PairKind::kUnits, "abcz\x82\x83", 4}),
     test_support::CaseName());
 
+// Units of one to ten pairs over many blocks of the table by which a pair's unit is found,
+// the pairs that occur far apart in the list, and search texts several pairs share: the
+// first of them replaces, the later ones find the text gone, and a text brought back by a
+// replacement is found again.
+TEST(PieceRewriter, FindsTheUnitsOfPairsFarApartAndSharedSearches) {
+  const auto text = [](char first, int number, char last) {
+    std::string made(1, first);
+    made += std::to_string(number);
+    made += last;
+    return made;
+  };
+  std::vector<Pair> pairs;
+  for (int i = 0; i < 900; ++i) {
+    if (i % 7 == 3 || i % 11 == 0) pairs.push_back({"\x01", "-"});  // one byte: a unit cut
+    pairs.push_back({text('k', i % 250, ';'), text('v', i, ',')});
+    if (i == 400) pairs.push_back({"v3,", "k3;"});  // brings a shared search text back
+  }
+  const std::string piece = "k3;\x01k249;k120;k7;xk3;k0;k1;k2;k200;k77;k5;k5;k248;\x01";
+  const auto expected = apply_in_order_within(piece, pairs, kMaxRewrittenPiece);
+  ASSERT_TRUE(expected.has_value());
+  for (const auto& choice : test_support::kEveryChoice) {
+    PieceRewriter rewriter(pairs, piece, choice.with(nullptr));
+    for (int twice = 0; twice < 2; ++twice) {
+      const auto result = rewriter.rewrite(piece);
+      ASSERT_TRUE(result.has_value()) << choice.name;
+      EXPECT_EQ(*result, *expected) << choice.name;
+    }
+  }
+}
+
 TEST(PieceRewriter, RefusesAPieceThatOutgrowsTheLimit) {
   const std::string longer(254, 'a');
   PieceRewriter rewriter(std::vector<Pair>(5, Pair{"a", longer}));

@@ -74,6 +74,24 @@ TEST(TextIndex, NamesATextForEveryWindowWhereWindowsShareBuckets) {
   }
 }
 
+// Text numbers are filed in 2 bytes up to kMostNarrowTexts texts and in 4 past it: on
+// either side of the line, and after the texts are filed again, a text is named by its own
+// number, the last ones too.
+TEST(TextIndex, NamesTextsByTheirNumbersWithFewTextsAndMany) {
+  for (const std::size_t count : {TextIndex::kMostNarrowTexts, TextIndex::kMostNarrowTexts + 3}) {
+    std::vector<std::string> texts(count);
+    for (std::size_t i = 0; i < count; ++i) texts[i] = std::to_string(i + 1000000);
+    TextIndex index;
+    for (int built = 0; built < 2; ++built) {
+      index.build(texts);
+      for (const std::size_t i : {std::size_t{0}, std::size_t{65535}, count - 1}) {
+        EXPECT_TRUE(candidates(index, texts[i]).count(static_cast<std::uint32_t>(i)))
+            << count << ": " << i;
+      }
+    }
+  }
+}
+
 TEST(TextIndex, NamesTextsForWindowsAChangeBroughtIn) {
   std::vector<std::string> texts = {"abcd", "wxyz"};
   TextIndex index;
