@@ -7,6 +7,7 @@
 
 #include "common/limits.hpp"
 #include "substitute/engine_costs.hpp"
+#include "substitute/same_bytes.hpp"
 
 namespace okikae {
 namespace {
@@ -428,7 +429,7 @@ void PairIndex::Scan::queue_pairs_at(std::size_t width_index, std::uint32_t key,
     const std::string_view search = (*index_.pairs_)[pair].search;
     const std::size_t key_at = index_.key_at_[i];
     if (at < key_at || search.size() > text.size() - (at - key_at) ||
-        std::memcmp(text.data() + (at - key_at), search.data(), search.size()) != 0)
+        !same_bytes(text.data() + (at - key_at), search.data(), search.size()))
       continue;
     queue_.add(pair);
   }

@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "substitute/same_bytes.hpp"
+
 namespace okikae {
 namespace {
 
@@ -18,15 +20,30 @@ class ByteSet {
   void add(std::string_view text) {
     for (const unsigned char byte : text) bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63);
   }
-  bool meets(const ByteSet& other) const {
-    for (std::size_t i = 0; i < bits_.size(); ++i)
-      if ((bits_[i] & other.bits_[i]) != 0) return true;
-    return false;
-  }
+  bool has(unsigned char byte) const { return (bits_[byte >> 6] >> (byte & 63)) & 1; }
 
  private:
   std::array<std::uint64_t, 4> bits_{};
 };
+
+// A member of the open unit, as far as telling without a comparison that a later search
+// text cannot overlap its texts.
+struct MemberBytes {
+  ByteSet bytes;          // every byte of its search and replacement texts
+  int search_first;       // the first byte of its search text
+  int replacement_first;  // the first byte of its replacement text, or -1 when it is empty
+};
+
+// Whether `search` (with `search_bytes`, its bytes) can overlap a text of `member`: where
+// one text starts inside or at the start of the other, that one's first byte is a byte of
+// the other, so a member none of whose first bytes is in `search`, and which does not hold
+// `search`'s first byte, cannot.
+bool may_meet(const MemberBytes& member, std::string_view search, const ByteSet& search_bytes) {
+  return member.bytes.has(static_cast<unsigned char>(search[0])) ||
+         search_bytes.has(static_cast<unsigned char>(member.search_first)) ||
+         (member.replacement_first >= 0 &&
+          search_bytes.has(static_cast<unsigned char>(member.replacement_first)));
+}
 
 }  // namespace
 
@@ -40,8 +57,8 @@ bool can_overlap(std::string_view x, std::string_view y) {
     const std::ptrdiff_t end = std::min(x_size, shift + y_size);
     // The first shared byte tells most shifts apart without a call.
     if (x[static_cast<std::size_t>(begin)] == y[static_cast<std::size_t>(begin - shift)] &&
-        std::memcmp(x.data() + begin, y.data() + (begin - shift),
-                    static_cast<std::size_t>(end - begin)) == 0)
+        same_bytes(x.data() + begin, y.data() + (begin - shift),
+                   static_cast<std::size_t>(end - begin)))
       return true;
   }
   return false;
@@ -54,7 +71,7 @@ bool can_interact(PairView earlier, PairView later) {
 
 std::vector<Unit> cut_units(const PairList& pairs, std::size_t max_unit) {
   std::vector<Unit> units;
-  std::vector<ByteSet> member_bytes;  // per member of the open unit: its texts' bytes
+  std::vector<MemberBytes> member_bytes;  // per member of the open unit
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const PairView pair = pairs[i];
     bool joins = !units.empty() && units.back().count < max_unit;
@@ -64,8 +81,8 @@ std::vector<Unit> cut_units(const PairList& pairs, std::size_t max_unit) {
       std::size_t cost = 0;
       const Unit& open = units.back();
       for (std::uint32_t m = 0; joins && m < open.count; ++m) {
-        // Texts with no byte in common cannot overlap; only the others are compared.
-        if (!member_bytes[m].meets(search_bytes)) continue;
+        // Texts whose first bytes the other lacks cannot overlap; only the others are compared.
+        if (!may_meet(member_bytes[m], pair.search, search_bytes)) continue;
         const PairView member = pairs[open.first + m];
         cost += pair.search.size() * (member.search.size() + member.replacement.size());
         joins = cost <= kCheckBudget && !can_interact(member, pair);
@@ -81,8 +98,12 @@ std::vector<Unit> cut_units(const PairList& pairs, std::size_t max_unit) {
       member_bytes.clear();
     }
     ++units.back().count;
-    member_bytes.emplace_back().add(pair.search);
-    member_bytes.back().add(pair.replacement);
+    MemberBytes& member = member_bytes.emplace_back();
+    member.bytes.add(pair.search);
+    member.bytes.add(pair.replacement);
+    member.search_first = static_cast<unsigned char>(pair.search[0]);
+    member.replacement_first =
+        pair.replacement.empty() ? -1 : static_cast<unsigned char>(pair.replacement[0]);
   }
   // The units cover the list in order, none larger than asked, none mixing 1-byte texts
   // with longer ones.
