@@ -78,14 +78,15 @@ std::size_t held_bytes(std::span<const Pair> pairs) {
   return cost.bytes();
 }
 
-HeldPairs read_held_pairs(TextReader& reference, std::size_t budget) {
+HeldPairs read_held_pairs(TextReader& reference, std::size_t budget, std::size_t most_pairs) {
   HeldPairs held;
   HeldCost cost;
   std::string search, replacement;
   for (;;) {
     const std::uint64_t begins = reference.position();
     if (!read_pair(reference, search, replacement)) break;
-    if (cost.bytes_with(search.size(), replacement.size()) > budget) {
+    if (cost.bytes_with(search.size(), replacement.size()) > budget ||
+        (held.pairs.size() == most_pairs && reference.can_seek())) {
       held.rest_from = begins;
       break;
     }

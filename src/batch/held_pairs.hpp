@@ -35,6 +35,14 @@ class HeldCost {
 // The memory that holding `pairs` takes: the budget that holds exactly them.
 std::size_t held_bytes(std::span<const Pair> pairs);
 
+// Pairs past which holding more costs more time than reading them again for every batch,
+// where the reference file can be read again: on 8 MiB of prose with dictionaries of short
+// pairs, 200,000 pairs took 1.59 s all held and 1.10 s with 131,072 held; 130,000 took
+// 0.89 s all held and 0.95 s with some streamed; 1,000,000 took 3.0 s with the 64 MiB
+// budget's 450,000 held and 1.6 s with 131,072. Held pairs share keys ever more, so every
+// piece checks ever more of them; a streamed pair costs a lookup per batch.
+inline constexpr std::size_t kMostHeldPairs = std::size_t{1} << 17;
+
 // The pairs of a reference file that fit a budget, and where the others begin.
 struct HeldPairs {
   PairList pairs;                          // in file order
@@ -42,7 +50,10 @@ struct HeldPairs {
 };
 
 // Reads the pairs of `reference` from where it stands as long as holding them takes at most
-// `budget` (HeldCost). A failed read shows in `reference.failed()`.
-HeldPairs read_held_pairs(TextReader& reference, std::size_t budget);
+// `budget` (HeldCost), and no more than `most_pairs` of them unless `reference` cannot be
+// read again, so that the rest could not be streamed. A failed read shows in
+// `reference.failed()`.
+HeldPairs read_held_pairs(TextReader& reference, std::size_t budget,
+                          std::size_t most_pairs = kMostHeldPairs);
 
 }  // namespace okikae

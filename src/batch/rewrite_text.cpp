@@ -292,7 +292,7 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
                            const RewriteSettings& settings) {
   const auto first = input.read_line(kPieceCapacity);
   if (!first) return finish(input, output);
-  auto held = read_held_pairs(reference, settings.held_budget);
+  auto held = read_held_pairs(reference, settings.held_budget, settings.held_most_pairs);
   if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
   // What the input holds next tells which parts of the search texts are rare.
   const std::string_view sample = input.read_ahead();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "batch/held_pairs.hpp"
 #include "common/limits.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
@@ -21,16 +22,19 @@ enum class RewriteStatus {
 
 // How the work is shared out; the result never depends on it.
 struct RewriteSettings {
-  unsigned threads = 0;                        // threads that rewrite pieces; 0: one per core
-  std::size_t batch_bytes = kBatchBytes;       // input handed to a thread at once
-  std::size_t held_budget = kHeldPairsBudget;  // memory for the pairs held; the rest streamed
+  unsigned threads = 0;                          // threads that rewrite pieces; 0: one per core
+  std::size_t batch_bytes = kBatchBytes;         // input handed to a thread at once
+  std::size_t held_budget = kHeldPairsBudget;    // memory for the pairs held; the rest streamed
+  std::size_t held_most_pairs = kMostHeldPairs;  // pairs held at most when the rest can be
+                                                 //   streamed
   std::size_t stream_batch_bytes = kStreamBatchBytes;  // input per read of the pairs streamed
   EngineChoices engine = {};                           // the engine's own choices, forced or not
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is
 // read at the first piece; an empty input never reads it. Pairs are held as long as
-// holding them takes at most the budget (HeldCost); the rest are read from
+// holding them takes at most the budget (HeldCost) and, where `reference` can be read
+// again, up to `held_most_pairs` of them; the rest are read from
 // `reference` again for every batch of pieces (streamed_rewrite.hpp). Flushes `output`. Memory
 // running out throws. An input of more than one batch whose pairs are all held is rewritten by
 // several threads when the machine has several cores; the output, the status and the bytes written

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/piece_texts.hpp"
 #include "common/limits.hpp"
 #include "reference/read_pair.hpp"
 #include "substitute/replace_all.hpp"
@@ -122,9 +123,9 @@ class Share {
   explicit Share(std::shared_ptr<const RewritePlan> held) : held_(std::move(held)) {}
 
   // Takes pieces [first, first + texts.size()) of the batch, and whether each has a newline.
-  void take(std::size_t first, std::vector<std::string> texts, std::vector<bool> newline) {
+  void take(std::size_t first, std::vector<std::string_view> texts, std::vector<bool> newline) {
     first_ = first;
-    texts_ = std::move(texts);
+    texts_.take(std::move(texts));
     newline_ = std::move(newline);
     seen_.assign(texts_.size(), 0);
     released_ = texts_.size();
@@ -141,10 +142,10 @@ class Share {
       if (text->data() != texts_[i].data()) {
         state.grew(first_ + i, static_cast<std::ptrdiff_t>(text->size()) -
                                    static_cast<std::ptrdiff_t>(texts_[i].size()));
-        texts_[i].assign(*text);
+        texts_.assign(i, *text);
       }
     }
-    index_.build(texts_);
+    index_.build(texts_.all());
   }
 
   // Applies the pairs of `chunk`, in order, to the pieces that may hold them; `first_pair`
@@ -163,7 +164,7 @@ class Share {
       });
       for (const std::uint32_t i : candidates_)
         if (!apply_to(i, search, chunk.replacement(k), state)) break;
-      if (index_.wants_rebuild()) index_.build(texts_);
+      if (index_.wants_rebuild()) index_.build(texts_.all());
     }
   }
 
@@ -179,14 +180,14 @@ class Share {
   // Frees the texts of the pieces from `end` of the batch on: no more work is done on them.
   void release_from(std::size_t end) {
     const std::size_t local = end > first_ ? std::min(end - first_, texts_.size()) : 0;
-    for (; released_ > local; --released_) std::string().swap(texts_[released_ - 1]);
+    for (; released_ > local; --released_) texts_.release(released_ - 1);
   }
 
   // Applies one pair to piece `i`; false when the piece grew too long.
   bool apply_to(std::uint32_t i, std::string_view search, std::string_view replacement,
                 BatchState& state) {
     places_.list.clear();
-    std::string& text = texts_[i];
+    const std::string_view text = texts_[i];
     switch (replace_all(text, search, replacement, spare_, limit(i), &places_)) {
       case ReplaceResult::kUnchanged:
         return true;
@@ -199,19 +200,20 @@ class Share {
     }
     state.grew(first_ + i, static_cast<std::ptrdiff_t>(spare_.size()) -
                                static_cast<std::ptrdiff_t>(text.size()));
-    text.swap(spare_);
+    texts_.assign(i, spare_);
     give_back_if_large(spare_);
+    const std::string_view now = texts_[i];
     if (places_.list.size() > kMostPlacesFiled) {
-      index_.add_around(i, text, 0, text.size());
+      index_.add_around(i, now, 0, now.size());
     } else {
-      for (const auto& [at, length] : places_.list) index_.add_around(i, text, at, length);
+      for (const auto& [at, length] : places_.list) index_.add_around(i, now, at, length);
     }
     return true;
   }
 
   PieceRewriter held_;
   std::size_t first_ = 0;
-  std::vector<std::string> texts_;
+  PieceTexts texts_;
   std::vector<bool> newline_;
   std::vector<std::uint64_t> seen_;  // per piece: the last pair it was checked for
   std::size_t released_ = 0;         // pieces [released_, size) are given up
@@ -323,6 +325,7 @@ struct BatchInput {
 
   // Reads pieces until about `size` bytes are held or the input ends.
   void fill(TextReader& input, std::size_t size) {
+    bytes.reserve(size + kPieceCapacity);  // the pieces' views stay valid while it fills
     while (bytes.size() < size && !reached_end) {
       const auto piece = input.read_line(kPieceCapacity);
       if (!piece) {
@@ -356,12 +359,12 @@ void share_out(const BatchInput& batch, std::vector<Share>& shares) {
   std::size_t next = 0;
   for (std::size_t s = 0; s < shares.size(); ++s) {
     const std::size_t first = next;
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
     std::vector<bool> newline;
     std::size_t bytes = 0;
     while (next < batch.pieces.size() && (bytes < per_share || s + 1 == shares.size())) {
       const auto& piece = batch.pieces[next++];
-      texts.emplace_back(batch.bytes, piece.at, piece.length);
+      texts.push_back(std::string_view(batch.bytes).substr(piece.at, piece.length));
       newline.push_back(piece.has_newline);
       bytes += piece.length + 1;
     }

@@ -79,6 +79,12 @@ std::optional<std::string_view> TextReader::read_raw() {
   return raw;
 }
 
+bool TextReader::can_seek() {
+  // The source stands at the end of what was read into the block, unless a Ctrl-Z ended the
+  // data, and then nothing more is read from it until a seek.
+  return source_.seek(block_start_ + end_);
+}
+
 bool TextReader::seek(std::uint64_t offset) {
   begin_ = end_ = 0;
   block_start_ = offset;

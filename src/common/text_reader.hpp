@@ -54,6 +54,9 @@ class TextReader {
   // false when the source cannot go there.
   bool seek(std::uint64_t offset);
 
+  // Whether seek can work on the source; what reading delivers stays as it was.
+  bool can_seek();
+
   // Goes back to the first byte, as seek(0).
   bool rewind() { return seek(0); }
 

@@ -57,14 +57,19 @@ void TextIndex::for_windows(std::string_view text, std::size_t from, std::size_t
   for (std::size_t at = from; at < to; ++at) file(bucket_of(bytes + at, width), bytes + at);
 }
 
-void TextIndex::build(std::span<const std::string> texts) {
+void TextIndex::build(std::span<const std::string_view> texts) { build_from(texts); }
+void TextIndex::build(std::span<const std::string> texts) { build_from(texts); }
+
+template <class Text>
+void TextIndex::build_from(std::span<const Text> texts) {
   std::size_t bytes = 0;
-  for (const std::string& text : texts) bytes += text.size();
+  for (const Text& text : texts) bytes += text.size();
   // What was filed before is given back first, so that it and what replaces it are never
   // held together.
   std::vector<std::uint16_t>().swap(base16_);
   std::vector<std::uint32_t>().swap(base32_);
-  std::vector<Added>().swap(added_);
+  added_blocks_.clear();
+  added_count_ = 0;
   size_for(bytes);
   narrow_ = texts.size() <= kMostNarrowTexts;
   is_unfiled_.assign(texts.size(), false);
@@ -73,7 +78,7 @@ void TextIndex::build(std::span<const std::string> texts) {
   for (int placing = 0; placing < 2; ++placing) {
     std::fill(added_head_.begin(), added_head_.end(), 0);
     for (std::uint32_t number = 0; number < texts.size(); ++number) {
-      const std::string& text = texts[number];
+      const std::string_view text = texts[number];
       if (text.size() > kLongestFiled) {
         if (placing == 0) {
           unfiled_.push_back(number);
@@ -143,16 +148,12 @@ void TextIndex::add_around(std::uint32_t number, std::string_view text, std::siz
         filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
       }
       std::uint32_t& head = added_head_[bucket];
-      if (head != 0 && added_[head - 1].text == number) return;
-      if (added_.size() == added_.capacity()) {
-        // Grown by doubling, but not past where a rebuild is due unless one change
-        // brings more.
-        const std::size_t doubled = std::max<std::size_t>(2 * added_.capacity(), 1024);
-        const std::size_t due = rebuild_after() + 1;
-        added_.reserve(added_.size() < due ? std::min(doubled, due) : doubled);
+      if (head != 0 && added(head).text == number) return;
+      if (added_count_ == added_blocks_.size() * kAddedBlock) {
+        added_blocks_.push_back(std::make_unique_for_overwrite<Added[]>(kAddedBlock));
       }
-      added_.push_back({number, head});
-      head = static_cast<std::uint32_t>(added_.size());
+      added_blocks_.back()[added_count_ & (kAddedBlock - 1)] = {number, head};
+      head = static_cast<std::uint32_t>(++added_count_);
     });
   }
 }
@@ -178,8 +179,8 @@ std::uint32_t TextIndex::best_bucket(std::string_view search) const {
 
 std::size_t TextIndex::memory() const {
   return base_start_.capacity() * 4 + base16_.capacity() * 2 + base32_.capacity() * 4 +
-         added_head_.capacity() * 4 + added_.capacity() * sizeof(Added) + filter_.capacity() * 8 +
-         unfiled_.capacity() * 4 + is_unfiled_.capacity() / 8;
+         added_head_.capacity() * 4 + added_blocks_.size() * kAddedBlock * sizeof(Added) +
+         filter_.capacity() * 8 + unfiled_.capacity() * 4 + is_unfiled_.capacity() / 8;
 }
 
 }  // namespace okikae

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class TextIndex {
   static constexpr std::size_t kLongestFiled = std::size_t{64} * 1024;
 
   // Files every window of `texts`, numbered from 0, forgetting what was filed before.
+  void build(std::span<const std::string_view> texts);
   void build(std::span<const std::string> texts);
 
   // Files the windows of text `number`, now `text`, that overlap [at, at + length), or that
@@ -35,7 +37,7 @@ class TextIndex {
   static constexpr std::size_t kMostNarrowTexts = std::size_t{1} << 16;
 
   // Whether so many windows were added since `build` that building again pays.
-  bool wants_rebuild() const { return added_.size() > rebuild_after(); }
+  bool wants_rebuild() const { return added_count_ > rebuild_after(); }
 
   // Calls `visit(number)` for every text that may hold `search` (not empty); a text may be
   // named more than once.
@@ -49,8 +51,8 @@ class TextIndex {
       } else {
         for (std::uint32_t i = begin; i < end; ++i) visit(base32_[i]);
       }
-      for (std::uint32_t node = added_head_[bucket]; node != 0; node = added_[node - 1].next)
-        visit(added_[node - 1].text);
+      for (std::uint32_t node = added_head_[bucket]; node != 0; node = added(node).next)
+        visit(added(node).text);
     }
     for (const std::uint32_t text : unfiled_) visit(text);
   }
@@ -64,12 +66,21 @@ class TextIndex {
   // A window added after `build`: a text under a bucket, in a list per bucket.
   struct Added {
     std::uint32_t text;
-    std::uint32_t next;  // index + 1 into added_ of the next in the bucket's list, 0: none
+    std::uint32_t next;  // the next in the bucket's list, numbered from 1; 0: none
   };
+  // Added windows live in blocks that never move, so that adding never copies them.
+  static constexpr unsigned kAddedBlockShift = 14;
+  static constexpr std::size_t kAddedBlock = std::size_t{1} << kAddedBlockShift;
+  // The added window numbered `node` (from 1).
+  const Added& added(std::uint32_t node) const {
+    return added_blocks_[(node - 1) >> kAddedBlockShift][(node - 1) & (kAddedBlock - 1)];
+  }
 
   // Windows added since `build` past which building again pays: an eighth of those filed,
   // so that the added ones, at 8 bytes each, stay within the filed ones' memory.
   std::size_t rebuild_after() const { return filed_ / 8 + (1 << 16); }
+  template <class Text>
+  void build_from(std::span<const Text> texts);
   // Sizes the tables for `bytes` of text.
   void size_for(std::size_t bytes);
   // The bucket of the window of `width` bytes at `bytes`, and its filter bit for width 4.
@@ -95,11 +106,12 @@ class TextIndex {
   std::vector<std::uint32_t> base32_;      // the base, with more than kMostNarrowTexts texts
   bool narrow_ = true;                     // the base is base16_
   std::size_t filed_ = 0;                  // text numbers in the base
-  std::vector<std::uint32_t> added_head_;  // per bucket: index + 1 of its last Added, 0: none
-  std::vector<Added> added_;               // windows added since build
-  std::vector<std::uint64_t> filter_;      // bit per hashed 4-byte window filed
-  std::vector<std::uint32_t> unfiled_;     // texts too long to file
-  std::vector<bool> is_unfiled_;           // per text: in unfiled_
+  std::vector<std::uint32_t> added_head_;  // per bucket: number of its last Added, 0: none
+  std::vector<std::unique_ptr<Added[]>> added_blocks_;  // windows added since build
+  std::size_t added_count_ = 0;                         // how many, numbered from 1
+  std::vector<std::uint64_t> filter_;                   // bit per hashed 4-byte window filed
+  std::vector<std::uint32_t> unfiled_;                  // texts too long to file
+  std::vector<bool> is_unfiled_;                        // per text: in unfiled_
 };
 
 }  // namespace okikae

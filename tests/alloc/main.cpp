@@ -1,7 +1,7 @@
 // The tool as the allocation-failure sweep runs it: its own dialogue and run, with the
 // sharing of the work set from the environment so that small inputs make threaded and
 // streamed runs: OKIKAE_THREADS, OKIKAE_BATCH_BYTES, OKIKAE_HELD_BUDGET,
-// OKIKAE_STREAM_BATCH_BYTES.
+// OKIKAE_HELD_MOST_PAIRS, OKIKAE_STREAM_BATCH_BYTES.
 #include <csignal>
 #include <cstdlib>
 
@@ -24,6 +24,7 @@ int main() {
   set_from("OKIKAE_THREADS", settings.threads);
   set_from("OKIKAE_BATCH_BYTES", settings.batch_bytes);
   set_from("OKIKAE_HELD_BUDGET", settings.held_budget);
+  set_from("OKIKAE_HELD_MOST_PAIRS", settings.held_most_pairs);
   set_from("OKIKAE_STREAM_BATCH_BYTES", settings.stream_batch_bytes);
   okikae::File console_in = okikae::File::standard_input();
   okikae::File console_out = okikae::File::standard_output();

@@ -174,7 +174,11 @@ std::optional<std::string> compare_rewrite(const RewriteCase& c) {
   TextReader input_text(input, c.input_block);
   TextReader reference_text(reference, c.reference_block);
   TextWriter output(sink, c.writer_buffer);
-  RewriteSettings settings{c.threads, c.batch_bytes, c.held_budget, c.batch_bytes};
+  RewriteSettings settings{.threads = c.threads,
+                           .batch_bytes = c.batch_bytes,
+                           .held_budget = c.held_budget,
+                           .held_most_pairs = c.held_most_pairs,
+                           .stream_batch_bytes = c.batch_bytes};
   settings.engine = c.engine;
   const RewriteStatus status = rewrite_text(input_text, reference_text, output, settings);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/held_pairs.hpp"
 #include "common/limits.hpp"
 #include "model/model.hpp"
 #include "substitute/piece_rewriter.hpp"
@@ -42,11 +43,12 @@ struct RewriteCase {
   std::size_t input_block = 4096;      // more than twice 1023
   std::size_t reference_block = 4096;  // more than twice 255
   std::size_t writer_buffer = 4096;
-  std::size_t sink_capacity = kNever;          // bytes the output accepts in all
-  std::size_t held_budget = kHeldPairsBudget;  // memory for the pairs held; the rest streamed
-  unsigned threads = 1;                        // threads that rewrite batches of pieces
-  std::size_t batch_bytes = 4096;              // input per batch
-  EngineChoices engine = {};                   // the engine's choices, forced or not
+  std::size_t sink_capacity = kNever;            // bytes the output accepts in all
+  std::size_t held_budget = kHeldPairsBudget;    // memory for the pairs held; the rest streamed
+  std::size_t held_most_pairs = kMostHeldPairs;  // pairs held at most, the rest streamed
+  unsigned threads = 1;                          // threads that rewrite batches of pieces
+  std::size_t batch_bytes = 4096;                // input per batch
+  EngineChoices engine = {};                     // the engine's choices, forced or not
 };
 std::optional<std::string> compare_rewrite(const RewriteCase& c);
 

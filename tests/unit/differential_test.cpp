@@ -151,9 +151,14 @@ TEST(Differential, RewriteAgreesWithTheModelWhereverTheHeldPairsEnd) {
                          random_source(r, random_reference(r)), 4096, r.pick(kReferenceBlocks),
                          4096};
     const std::size_t pairs = model::pairs_of(model::delivered(c.reference.bytes)).size();
-    // Every place of the switch from held to streamed pairs: none held, some, all.
+    // Every place of the switch from held to streamed pairs: none held, some, all; set by
+    // the memory budget, and on even seeds by the count of pairs held.
     for (std::size_t held = 0; held <= pairs; ++held) {
-      c.held_budget = model::budget_holding(c.reference.bytes, held);
+      if (seed % 2 == 0) {
+        c.held_most_pairs = held;
+      } else {
+        c.held_budget = model::budget_holding(c.reference.bytes, held);
+      }
       const auto difference = model::compare_rewrite(c);
       ASSERT_FALSE(difference) << "seed " << seed << ", " << held << " held: " << *difference;
     }

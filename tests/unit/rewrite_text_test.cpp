@@ -244,5 +244,30 @@ TEST(RewriteText, PairsPastTheBudgetFromAPipeAreAReadFailure) {
   }
 }
 
+// Past the most pairs held, the rest are streamed when the reference file can be read
+// again; from a pipe they are held as long as the budget lasts. The output is the same.
+TEST(RewriteText, PairsPastTheMostHeldAreStreamedUnlessFromAPipe) {
+  for (const bool pipe : {false, true}) {
+    const std::string pairs = "a\nA\nc\nC\nd\nD\n";
+    MemorySource file(pairs);
+    Unseekable fifo(pairs);
+    ByteSource& source = pipe ? static_cast<ByteSource&>(fifo) : file;
+    TextReader reference(source, 8192);
+    const HeldPairs held = read_held_pairs(reference, kHeldPairsBudget, 2);
+    EXPECT_EQ(held.pairs.size(), pipe ? 3u : 2u) << (pipe ? "pipe" : "file");
+    EXPECT_EQ(held.rest_from.has_value(), !pipe);
+
+    MemorySource input("ab\ncd\n"), again_file(pairs);
+    Unseekable again_fifo(pairs);
+    TextReader input_text(input, 8192);
+    TextReader reference_text(pipe ? static_cast<ByteSource&>(again_fifo) : again_file, 8192);
+    MemorySink sink;
+    TextWriter output(sink, 4096);
+    EXPECT_EQ(rewrite_text(input_text, reference_text, output, {.held_most_pairs = 2}),
+              RewriteStatus::kCompleted);
+    EXPECT_EQ(sink.data(), "Ab\r\nCD\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace okikae
