@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/limits.hpp"
 #include "reference/read_pair.hpp"
 #include "substitute/engine_costs.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_queue.hpp"
+#include "substitute/text_index.hpp"
 #include "substitute/unit_replacer.hpp"
 #include "substitute/units.hpp"
 
@@ -78,17 +80,43 @@ std::size_t held_bytes(std::span<const Pair> pairs) {
   return cost.bytes();
 }
 
-HeldPairs read_held_pairs(TextReader& reference, std::size_t budget, std::size_t most_pairs) {
+bool many_may_occur(const PairList& pairs, std::string_view sample) {
+  // The sample cut into texts the index files; a search text across a cut is missed, which
+  // a share does not feel.
+  constexpr std::size_t kCut = 4096;
+  std::vector<std::string_view> texts;
+  for (std::size_t at = 0; at < sample.size(); at += kCut) texts.push_back(sample.substr(at, kCut));
+  if (texts.empty()) return false;
+  TextIndex index;
+  index.build(texts);
+  std::size_t may_occur = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    bool named = false;
+    index.for_candidates(pairs[i].search, [&](std::uint32_t) { named = true; });
+    may_occur += named;
+  }
+  return may_occur * kDenseShareOfPairs >= pairs.size();
+}
+
+HeldPairs read_held_pairs(TextReader& reference, std::size_t budget, std::size_t most_pairs,
+                          std::string_view sample) {
+  bool past_most = false;  // pairs past `most_pairs` are held
   HeldPairs held;
   HeldCost cost;
   std::string search, replacement;
   for (;;) {
     const std::uint64_t begins = reference.position();
     if (!read_pair(reference, search, replacement)) break;
-    if (cost.bytes_with(search.size(), replacement.size()) > budget ||
-        (held.pairs.size() == most_pairs && reference.can_seek())) {
+    if (cost.bytes_with(search.size(), replacement.size()) > budget) {
       held.rest_from = begins;
       break;
+    }
+    if (held.pairs.size() == most_pairs && !past_most) {
+      past_most = !reference.can_seek() || many_may_occur(held.pairs, sample);
+      if (!past_most) {
+        held.rest_from = begins;
+        break;
+      }
     }
     cost.add(search.size(), replacement.size());
     held.pairs.add(search, replacement);

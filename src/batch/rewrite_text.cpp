@@ -292,10 +292,11 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
                            const RewriteSettings& settings) {
   const auto first = input.read_line(kPieceCapacity);
   if (!first) return finish(input, output);
-  auto held = read_held_pairs(reference, settings.held_budget, settings.held_most_pairs);
-  if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
-  // What the input holds next tells which parts of the search texts are rare.
+  // What the input holds next tells which parts of the search texts are rare, and whether
+  // many of them occur.
   const std::string_view sample = input.read_ahead();
+  auto held = read_held_pairs(reference, settings.held_budget, settings.held_most_pairs, sample);
+  if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
   if (held.rest_from) {
     auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
     return rewrite_streamed(input, reference, output, std::move(plan), *held.rest_from, *first,

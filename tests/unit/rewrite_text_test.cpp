@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "batch/held_pairs.hpp"
 #include "common/limits.hpp"
@@ -266,6 +267,39 @@ TEST(RewriteText, PairsPastTheMostHeldAreStreamedUnlessFromAPipe) {
     EXPECT_EQ(rewrite_text(input_text, reference_text, output, {.held_most_pairs = 2}),
               RewriteStatus::kCompleted);
     EXPECT_EQ(sink.data(), "Ab\r\nCD\r\n");
+  }
+}
+
+// Whether many pairs may occur in the text to come: a quarter of them is many.
+TEST(HeldPairs, ManyMayOccurFromAQuarterOfThePairs) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> searches;
+    std::string sample;
+    bool many;
+  };
+  const Case cases[] = {
+      {"one of four", {"ab", "qq", "zz", "yy"}, "xxabxx", true},
+      {"one of five", {"ab", "qq", "zz", "yy", "ww"}, "xxabxx", false},
+      {"long texts", {"abcdef", "bcdefg", "ghijkl"}, std::string(5000, '-') + "abcdefg", true},
+      {"none", {"abcd", "efgh"}, std::string(9000, 'a'), false},
+      {"no sample", {"a"}, "", false},
+  };
+  for (const Case& c : cases) {
+    PairList pairs;
+    for (const std::string& search : c.searches) pairs.add(search, "R");
+    EXPECT_EQ(many_may_occur(pairs, c.sample), c.many) << c.name;
+  }
+}
+
+// Past the most pairs held, pairs that occur in the text to come are held all the same.
+TEST(HeldPairs, PairsPastTheMostHeldAreHeldWhereManyOccur) {
+  for (const bool occur : {false, true}) {
+    MemorySource file("a\nA\nc\nC\nd\nD\n");
+    TextReader reference(file, 8192);
+    const HeldPairs held = read_held_pairs(reference, kHeldPairsBudget, 2, occur ? "ca" : "xy");
+    EXPECT_EQ(held.pairs.size(), occur ? 3u : 2u);
+    EXPECT_EQ(held.rest_from.has_value(), !occur);
   }
 }
 
