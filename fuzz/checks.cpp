@@ -67,11 +67,16 @@ void check_rewrite(const std::uint8_t* data, std::size_t size) {
                        kWriterBuffers[(layout / 16) % 4]};
   if (in.control(5) != 0) c.sink_capacity = in.control(5) * 8u;
   // A small budget now and then: no pair held, the first one, or half of them; the rest
-  // are read from the reference again for every piece.
+  // are read from the reference again for every batch. The seventh control byte's sixth bit
+  // sets the count of pairs held instead, more of them held where many may occur.
   if (const std::size_t split = layout / 64; split != 0) {
     const std::size_t pairs = model::pairs_of(model::delivered(c.reference.bytes)).size();
     const std::size_t held = split == 1 ? 0 : split == 2 ? 1 : pairs / 2;
-    c.held_budget = model::budget_holding(c.reference.bytes, held);
+    if ((in.control(6) / 32) % 2 != 0) {
+      c.held_most_pairs = held;
+    } else {
+      c.held_budget = model::budget_holding(c.reference.bytes, held);
+    }
   }
   // The seventh control byte shares the pieces out among two threads in small batches.
   constexpr std::size_t kBatches[] = {1, 100, 1023};

@@ -1,9 +1,45 @@
 #include "common/text_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace okikae {
+namespace {
+
+// The first newline byte of `raw` at or after `from` that no carriage return precedes, or
+// npos; `after_cr` tells whether the byte before `raw` was one. Text written on Windows has
+// a CR before every LF: there a block is passed 16 bytes a step, not searched line by line.
+std::size_t find_bare_newline(std::string_view raw, std::size_t from, bool after_cr) {
+  const char* bytes = raw.data();
+  std::size_t at = from;
+  if (at == 0 && !raw.empty()) {
+    if (bytes[0] == kNewline && !after_cr) return 0;
+    at = 1;
+  }
+#ifdef __SSE2__
+  // From here on the byte before `at` is in `raw`.
+  const __m128i newline = _mm_set1_epi8(kNewline);
+  const __m128i carriage_return = _mm_set1_epi8(kCarriageReturn);
+  for (; at + 16 <= raw.size(); at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
+    const int bare = _mm_movemask_epi8(
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, carriage_return), _mm_cmpeq_epi8(here, newline)));
+    if (bare != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(bare)));
+  }
+#endif
+  for (at = raw.find(kNewline, at); at != std::string_view::npos; at = raw.find(kNewline, at + 1))
+    if (bytes[at - 1] != kCarriageReturn) return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 TextWriter::TextWriter(ByteSink& sink, std::size_t buffer_size)
     : sink_(sink), buffer_(buffer_size) {}
@@ -45,10 +81,8 @@ void TextWriter::write_text(std::string_view bytes) {
 
 void TextWriter::write_raw_text(std::string_view raw, bool after_cr) {
   std::size_t start = 0;  // first byte not yet written
-  for (std::size_t at = raw.find(kNewline); at != std::string_view::npos;
-       at = raw.find(kNewline, at + 1)) {
-    const bool has_cr = at == 0 ? after_cr : raw[at - 1] == kCarriageReturn;
-    if (has_cr) continue;
+  for (std::size_t at = find_bare_newline(raw, 0, after_cr); at != std::string_view::npos;
+       at = find_bare_newline(raw, at + 1, after_cr)) {
     append(raw.substr(start, at - start));
     append("\r");
     start = at;
