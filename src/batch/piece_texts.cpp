@@ -21,6 +21,10 @@ void PieceTexts::take(std::vector<std::string_view> texts) {
 }
 
 void PieceTexts::assign(std::size_t i, std::string_view text) {
+  if (text.empty()) {  // kept where it is: no byte to write, and no room needed
+    views_[i] = std::string_view(views_[i].data(), 0);
+    return;
+  }
   if (text.size() > room_[i]) {
     if (worth_gathering()) gather();
     const std::size_t room = room_for_text(text.size());
