@@ -66,7 +66,7 @@ char* PieceTexts::room_for(std::size_t bytes) {
 
 void PieceTexts::gather() {
   // Taken before anything changes, so that a refused allocation leaves the store as it was.
-  auto block = std::make_unique_for_overwrite<char[]>(used_ + 1);
+  auto block = std::make_unique_for_overwrite<char[]>(used_);
   char* next = block.get();
   for (std::size_t i = 0; i < views_.size(); ++i) {
     if (room_[i] == 0) continue;
@@ -76,7 +76,7 @@ void PieceTexts::gather() {
   }
   blocks_.clear();
   blocks_.push_back(std::move(block));
-  owned_ = used_ + 1;
+  owned_ = used_;
   free_ = nullptr;
   free_bytes_ = 0;
 }

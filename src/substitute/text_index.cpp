@@ -57,13 +57,9 @@ void TextIndex::for_windows(std::string_view text, std::size_t from, std::size_t
   for (std::size_t at = from; at < to; ++at) file(bucket_of(bytes + at, width), bytes + at);
 }
 
-void TextIndex::build(std::span<const std::string_view> texts) { build_from(texts); }
-void TextIndex::build(std::span<const std::string> texts) { build_from(texts); }
-
-template <class Text>
-void TextIndex::build_from(std::span<const Text> texts) {
+void TextIndex::build(std::span<const std::string_view> texts) {
   std::size_t bytes = 0;
-  for (const Text& text : texts) bytes += text.size();
+  for (const std::string_view text : texts) bytes += text.size();
   // What was filed before is given back first, so that it and what replaces it are never
   // held together.
   std::vector<std::uint16_t>().swap(base16_);

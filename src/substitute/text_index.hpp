@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +26,6 @@ class TextIndex {
 
   // Files every window of `texts`, numbered from 0, forgetting what was filed before.
   void build(std::span<const std::string_view> texts);
-  void build(std::span<const std::string> texts);
 
   // Files the windows of text `number`, now `text`, that overlap [at, at + length), or that
   // span position `at` when `length` is 0: the windows a change there can have brought in.
@@ -79,8 +77,6 @@ class TextIndex {
   // Windows added since `build` past which building again pays: an eighth of those filed,
   // so that the added ones, at 8 bytes each, stay within the filed ones' memory.
   std::size_t rebuild_after() const { return filed_ / 8 + (1 << 16); }
-  template <class Text>
-  void build_from(std::span<const Text> texts);
   // Sizes the tables for `bytes` of text.
   void size_for(std::size_t bytes);
   // The bucket of the window of `width` bytes at `bytes`, and its filter bit for width 4.

@@ -4,12 +4,18 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/case_name.hpp"
 
 namespace okikae {
 namespace {
+
+// Views of `texts`, as the index takes them.
+std::vector<std::string_view> views(const std::vector<std::string>& texts) {
+  return {texts.begin(), texts.end()};
+}
 
 // The texts named for `search`, each once.
 std::set<std::uint32_t> candidates(const TextIndex& index, const std::string& search) {
@@ -32,7 +38,7 @@ class TextIndexCases : public ::testing::TestWithParam<IndexCase> {};
 TEST_P(TextIndexCases, NamesEveryTextHoldingTheSearchText) {
   const IndexCase& c = GetParam();
   TextIndex index;
-  index.build(c.texts);
+  index.build(views(c.texts));
   const auto named = candidates(index, c.search);
   for (const std::uint32_t text : c.holding) EXPECT_TRUE(named.count(text)) << text;
   for (const std::uint32_t text : c.not_named) EXPECT_FALSE(named.count(text)) << text;
@@ -65,7 +71,7 @@ TEST(TextIndex, NamesATextForEveryWindowWhereWindowsShareBuckets) {
   }
   std::vector<std::string> texts = {bytes, "x"};
   TextIndex index;
-  index.build(texts);
+  index.build(views(texts));
   texts[1] = bytes;
   index.add_around(1, texts[1], 0, texts[1].size());
   for (std::size_t at = 0; at + 8 <= bytes.size(); ++at) {
@@ -83,7 +89,7 @@ TEST(TextIndex, NamesTextsByTheirNumbersWithFewTextsAndMany) {
     for (std::size_t i = 0; i < count; ++i) texts[i] = std::to_string(i + 1000000);
     TextIndex index;
     for (int built = 0; built < 2; ++built) {
-      index.build(texts);
+      index.build(views(texts));
       for (const std::size_t i : {std::size_t{0}, std::size_t{65535}, count - 1}) {
         EXPECT_TRUE(candidates(index, texts[i]).count(static_cast<std::uint32_t>(i)))
             << count << ": " << i;
@@ -95,7 +101,7 @@ TEST(TextIndex, NamesTextsByTheirNumbersWithFewTextsAndMany) {
 TEST(TextIndex, NamesTextsForWindowsAChangeBroughtIn) {
   std::vector<std::string> texts = {"abcd", "wxyz"};
   TextIndex index;
-  index.build(texts);
+  index.build(views(texts));
   ASSERT_TRUE(candidates(index, "cdXY").empty());
   ASSERT_TRUE(candidates(index, "bd").empty());
   // "XY" put at 4 of text 0, and "c" deleted from it: "abdXY".
