@@ -416,6 +416,8 @@ def goals(jobs):
         line("okikae MiB/s with 3000 pairs ÷ with 300 pairs",
              (a[1] / a[0]) / (b[1] / b[0]), 0.5)
     line("long-300, sed time ÷ okikae's", ratio("long-300", "sed"), 10)
+    speed = median_of(jobs, "ascii-300", "okikae")
+    line("ascii-300, okikae MiB/s", speed and speed[1] / MIB / speed[0], 150)
     for name, most in (("prose-300", 2.5), ("prose-0", 1.2)):
         r = ratio(name, "cat")
         line(f"{name}, okikae time ÷ cat's", 1 / r if r else None, most, higher=False)

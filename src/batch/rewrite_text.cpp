@@ -64,7 +64,9 @@ RewriteStatus copy_rest(TextReader& input, TextWriter& output) {
   // A line read never stops between a CR and its LF, so the first raw byte has no CR of
   // its own before it.
   bool after_cr = false;
-  while (const auto raw = input.read_raw()) {
+  // Read in what fills the writer's buffer, a block goes from the reader's own straight to
+  // the sink when no newline in it gains a carriage return.
+  while (const auto raw = input.read_raw(output.room())) {
     output.write_raw_text(*raw, after_cr);
     if (output.failed()) return RewriteStatus::kOutputUnwritable;
     after_cr = raw->back() == kCarriageReturn;

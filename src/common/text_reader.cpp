@@ -1,5 +1,6 @@
 #include "common/text_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -71,11 +72,12 @@ std::optional<TextLine> TextReader::read_line(std::size_t capacity) {
   return TextLine{std::string_view(raw, length), false};
 }
 
-std::optional<std::string_view> TextReader::read_raw() {
-  fill(1);
+std::optional<std::string_view> TextReader::read_raw(std::size_t most) {
+  most = std::max<std::size_t>(most, 1);
+  fill(std::min(most, block_.size()));
   if (begin_ == end_) return std::nullopt;
-  const std::string_view raw(block_.data() + begin_, end_ - begin_);
-  begin_ = end_;
+  const std::string_view raw(block_.data() + begin_, std::min(most, end_ - begin_));
+  begin_ += raw.size();
   return raw;
 }
 

@@ -32,10 +32,12 @@ class TextReader {
   // `capacity` is not less than the block size.
   [[nodiscard]] std::optional<TextLine> read_line(std::size_t capacity);
 
-  // The raw bytes of the file from where reading stands, in blocks, up to the end of the
-  // data: line ends not folded, a Ctrl-Z still ending the data; nullopt at the end. Valid
-  // until the next call.
-  std::optional<std::string_view> read_raw();
+  // The raw bytes of the file from where reading stands, in blocks of at most `most` bytes
+  // (at least 1), up to the end of the data: line ends not folded, a Ctrl-Z still ending
+  // the data; nullopt at the end. A block holds `most` bytes, or the block size when less,
+  // whenever the source gives them, so that a writer asking for what fills its buffer gets
+  // it. Valid until the next call.
+  std::optional<std::string_view> read_raw(std::size_t most);
 
   // The raw bytes read ahead and not yet delivered, line ends unfolded: a sample of what
   // is coming. Valid until the next call.

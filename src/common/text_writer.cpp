@@ -25,12 +25,21 @@ std::size_t find_bare_newline(std::string_view raw, std::size_t from, bool after
   // From here on the byte before `at` is in `raw`.
   const __m128i newline = _mm_set1_epi8(kNewline);
   const __m128i carriage_return = _mm_set1_epi8(kCarriageReturn);
+  // The bare newlines among the 16 bytes at `from`, a bit each.
+  const auto bare_at = [&](std::size_t from) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from - 1));
+    return _mm_andnot_si128(_mm_cmpeq_epi8(before, carriage_return),
+                            _mm_cmpeq_epi8(here, newline));
+  };
+  // 64 bytes a step with one branch, where a line of text rarely has its newline bare.
+  for (; at + 64 <= raw.size(); at += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(bare_at(at), bare_at(at + 16)),
+                                     _mm_or_si128(bare_at(at + 32), bare_at(at + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
   for (; at + 16 <= raw.size(); at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at - 1));
-    const int bare = _mm_movemask_epi8(
-        _mm_andnot_si128(_mm_cmpeq_epi8(before, carriage_return), _mm_cmpeq_epi8(here, newline)));
-    if (bare != 0)
+    if (const int bare = _mm_movemask_epi8(bare_at(at)); bare != 0)
       return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(bare)));
   }
 #endif

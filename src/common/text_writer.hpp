@@ -28,6 +28,10 @@ class TextWriter {
   // tells whether the raw byte before `raw` was a carriage return.
   void write_raw_text(std::string_view raw, bool after_cr);
 
+  // Bytes that fill the buffer: text of that many, then of whole buffers, written with no
+  // newline byte to gain a carriage return, reaches the sink with no copy of its own.
+  std::size_t room() const { return buffer_.size() - used_; }
+
   // Hands everything buffered to the sink; false once any write has failed.
   bool flush();
 

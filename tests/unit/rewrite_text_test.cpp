@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,40 @@ TEST(RewriteText, RefusedWriteIsReported) {
   MemorySource input(std::string(10000, 'x') + "\n"), reference("");
   MemorySink sink(4096);
   EXPECT_EQ(rewrite(input, reference, sink).status, RewriteStatus::kOutputUnwritable);
+}
+
+// With no pair, text whose newlines all have their carriage return goes from the reader's
+// block to the sink with no copy in between: every write but the first (a buffer filled
+// after the first line) and the last (the tail) comes from elsewhere than the writer's
+// buffer. Every write is still a whole buffer but the last.
+TEST(RewriteText, NoPairsHandsReadBlocksStraightToTheSink) {
+  class RecordingSink final : public ByteSink {
+   public:
+    bool write(std::string_view bytes) override {
+      writes.push_back(bytes);
+      data.append(bytes);
+      return true;
+    }
+    std::vector<std::string_view> writes;
+    std::string data;
+  };
+  std::string input = "first line\n";
+  for (int i = 0; input.size() < 100000; ++i) input += "line " + std::to_string(i) + "\r\n";
+  MemorySource input_source(input), reference_source("");
+  RecordingSink sink;
+  TextReader input_text(input_source, 8192), reference_text(reference_source, 8192);
+  TextWriter output(sink, 4096);
+  ASSERT_EQ(rewrite_text(input_text, reference_text, output), RewriteStatus::kCompleted);
+  EXPECT_EQ(sink.data, "first line\r\n" + input.substr(11));
+  ASSERT_GT(sink.writes.size(), 4u);
+  std::size_t straight = 0;
+  for (std::size_t i = 0; i < sink.writes.size(); ++i) {
+    straight += sink.writes[i].data() != sink.writes[0].data();
+    if (i + 1 < sink.writes.size()) {
+      EXPECT_EQ(sink.writes[i].size() % 4096, 0u) << i;
+    }
+  }
+  EXPECT_EQ(straight, sink.writes.size() - 2);  // all but the first and the last
 }
 
 TEST(RewriteText, PairsPastTheBudgetAreReadAgainForEveryBatch) {

@@ -12,11 +12,11 @@ namespace okikae {
 namespace {
 
 // Raw text written in two parts anywhere gains a CR before every LF that has none, wherever
-// the LF falls against the 16-byte steps of the search and the cut between the parts.
+// the LF falls against the 64- and 16-byte steps of the search and the cut between the parts.
 TEST(TextWriter, RawTextGainsACarriageReturnBeforeEveryBareNewline) {
   std::mt19937 random(5);
   for (int round = 0; round < 400; ++round) {
-    std::string raw(random() % 70, 'a');
+    std::string raw(random() % 200, 'a');
     for (char& byte : raw) byte = "a\r\n\n"[random() % 4];
     std::string expected;
     for (std::size_t i = 0; i < raw.size(); ++i) {
