@@ -29,8 +29,7 @@ std::size_t find_bare_newline(std::string_view raw, std::size_t from, bool after
   const auto bare_at = [&](std::size_t from) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from - 1));
-    return _mm_andnot_si128(_mm_cmpeq_epi8(before, carriage_return),
-                            _mm_cmpeq_epi8(here, newline));
+    return _mm_andnot_si128(_mm_cmpeq_epi8(before, carriage_return), _mm_cmpeq_epi8(here, newline));
   };
   // 64 bytes a step with one branch, where a line of text rarely has its newline bare.
   for (; at + 64 <= raw.size(); at += 64) {
