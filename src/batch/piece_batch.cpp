@@ -12,6 +12,22 @@ bool PieceBatch::fill(TextReader& input, std::size_t bytes, const TextLine* firs
   too_long_ = false;
   failure_ = nullptr;
   reached_end_ = false;
+  raw_ = false;
+  // Whole lines in one raw block, which is read into room made for it first. A line longer
+  // than the block is read piece by piece below.
+  if (first == nullptr) {
+    input_.reserve(bytes);
+    while (input_.size() < bytes) {
+      const auto lines = input.read_whole_lines(bytes - input_.size());
+      if (!lines) {
+        reached_end_ = input.read_ahead().empty();
+        break;
+      }
+      input_.append(*lines);
+      raw_ = true;
+    }
+    if (raw_ || reached_end_) return raw_;
+  }
   // Room for one more piece, made before it is read.
   auto make_room = [this] {
     input_.reserve(input_.size() + kPieceCapacity);  // grows by doubling
@@ -37,22 +53,35 @@ bool PieceBatch::fill(TextReader& input, std::size_t bytes, const TextLine* firs
   return !pieces_.empty();
 }
 
+void PieceBatch::split() {
+  if (!raw_) return;
+  pieces_.clear();
+  std::size_t at = 0, taken = 0;
+  while (at < input_.size()) {
+    const std::string_view rest = std::string_view(input_).substr(at);
+    const TextLine line = split_line(rest, kPieceCapacity, taken);
+    pieces_.push_back({at, line.text.size(), line.has_newline});
+    at += taken;
+  }
+  raw_ = false;
+}
+
 void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept {
   failure_ = nullptr;
   try {
+    split();
     for (; done_ < pieces_.size() && output_.size() <= kept_bytes; ++done_) {
-      Piece& piece = pieces_[done_];
+      const Piece& piece = pieces_[done_];
       const std::string_view text(input_.data() + piece.at, piece.length);
       const auto result = rewriter.rewrite(text, rewritten_text_limit(piece.has_newline));
       if (!result) {
         too_long_ = true;
         return;
       }
-      if (result->data() != text.data()) {
-        const std::size_t at = output_.size();
-        output_.append(*result);
-        piece = {at, result->size(), piece.has_newline, true};
-      }
+      // Room first, so that a piece is written to output_ whole or not at all.
+      output_.reserve(output_.size() + result->size() + 2);
+      output_.append(*result);
+      if (piece.has_newline) output_.append("\r\n");
     }
   } catch (...) {
     failure_ = std::current_exception();
@@ -75,12 +104,8 @@ bool PieceBatch::write_rest(PieceRewriter& rewriter, TextWriter& output) {
 }
 
 bool PieceBatch::write(TextWriter& output) const {
-  for (std::size_t i = 0; i < done_; ++i) {
-    const Piece& piece = pieces_[i];
-    const std::string& home = piece.rewritten ? output_ : input_;
-    output.write_line(std::string_view(home.data() + piece.at, piece.length), piece.has_newline);
-    if (output.failed()) return false;
-  }
+  output.write_as_is(output_);
+  if (output.failed()) return false;
   if (failure_) std::rethrow_exception(failure_);
   return true;
 }

@@ -18,9 +18,10 @@ namespace okikae {
 class PieceBatch {
  public:
   // Reads pieces from `input` until about `bytes` are held or the input ends; `first`, when
-  // given, is a piece already read that comes before them. False when no piece was read.
-  // When memory runs out it throws with every piece read so far held: the room for a
-  // piece is made before it is read, so none is lost.
+  // given, is a piece already read that comes before them. False when no piece was read. When
+  // memory runs out it throws with every piece read so far held: the room for a piece is made
+  // before it is read, so none is lost. Whole lines are taken raw, as one block, where they can be:
+  // the thread that rewrites the batch cuts them into pieces, not the one that reads.
   bool fill(TextReader& input, std::size_t bytes, const TextLine* first = nullptr);
 
   // Rewrites the pieces in order, from the first not yet rewritten, up to the first that
@@ -34,7 +35,7 @@ class PieceBatch {
   bool failed() const { return failure_ != nullptr; }
 
   // True when the batch holds no piece.
-  bool empty() const { return pieces_.empty(); }
+  bool empty() const { return pieces_.empty() && input_.empty(); }
 
   // Writes the rewritten pieces in order; false when `output` refused a write. Raises the
   // failure `rewrite` kept.
@@ -53,14 +54,17 @@ class PieceBatch {
 
  private:
   struct Piece {
-    std::size_t at, length;  // in input_, or in output_ once rewritten into it
+    std::size_t at, length;  // its text in input_
     bool has_newline;
-    bool rewritten = false;  // whether the text now lives in output_
   };
 
-  std::string input_;           // the pieces' texts, one after another
-  std::vector<Piece> pieces_;   // in input order
-  std::string output_;          // texts of the pieces that changed
+  // Cuts the raw lines in input_ into pieces_, unless that was done.
+  void split();
+
+  std::string input_;           // the pieces' texts, one after another, or raw lines to split
+  std::vector<Piece> pieces_;   // in input order; empty while input_ waits to be split
+  bool raw_ = false;            // input_ holds raw lines that split() has not yet cut
+  std::string output_;          // the pieces rewritten, as they are written: line ends CR LF
   std::size_t done_ = 0;        // pieces rewritten
   bool too_long_ = false;       // pieces_[done_] would grow too long
   bool reached_end_ = false;    // the input had no more pieces

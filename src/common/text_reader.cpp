@@ -45,31 +45,54 @@ void TextReader::fill(std::size_t wanted) {
   }
 }
 
+TextLine split_line(std::string_view raw, std::size_t capacity, std::size_t& taken) {
+  // One raw byte more than the capacity decides a CR LF that ends a full line.
+  const std::size_t held = raw.size();
+  const std::size_t window = held < capacity + 1 ? held : capacity + 1;
+  const auto* newline = static_cast<const char*>(std::memchr(raw.data(), kNewline, window));
+  if (newline != nullptr) {
+    const std::size_t at = static_cast<std::size_t>(newline - raw.data());
+    const std::size_t length = (at > 0 && raw[at - 1] == kCarriageReturn) ? at - 1 : at;
+    if (length + 1 <= capacity) {
+      taken = at + 1;
+      return TextLine{raw.substr(0, length), true};
+    }
+  }
+  // No line end within reach: the line goes on in the next read.
+  const std::size_t length = held < capacity ? held : capacity;
+  taken = length;
+  return TextLine{raw.substr(0, length), false};
+}
+
 std::optional<TextLine> TextReader::read_line(std::size_t capacity) {
   // A block that cannot hold the line would end the data early, silently.
   if (!fits(capacity, block_.size()))
     throw std::invalid_argument("a read block of " + std::to_string(block_.size()) +
                                 " bytes cannot hold lines of " + std::to_string(capacity));
-  // One raw byte more than the capacity decides a CR LF that ends a full line.
   fill(capacity + 1);
-  const std::size_t held = end_ - begin_;
-  if (held == 0) return std::nullopt;
+  if (begin_ == end_) return std::nullopt;
+  std::size_t taken = 0;
+  const TextLine line =
+      split_line(std::string_view(block_.data() + begin_, end_ - begin_), capacity, taken);
+  begin_ += taken;
+  return line;
+}
 
-  const char* raw = block_.data() + begin_;
-  const std::size_t window = held < capacity + 1 ? held : capacity + 1;
-  const auto* newline = static_cast<const char*>(std::memchr(raw, kNewline, window));
-  if (newline != nullptr) {
-    const std::size_t at = static_cast<std::size_t>(newline - raw);
-    const std::size_t length = (at > 0 && raw[at - 1] == kCarriageReturn) ? at - 1 : at;
-    if (length + 1 <= capacity) {
-      begin_ += at + 1;
-      return TextLine{std::string_view(raw, length), true};
-    }
+std::optional<std::string_view> TextReader::read_whole_lines(std::size_t most) {
+  most = std::min(most, block_.size());
+  fill(most);
+  const std::size_t held = std::min(most, end_ - begin_);
+  if (held == 0) return std::nullopt;
+  const std::string_view raw(block_.data() + begin_, held);
+  // Held short of `most` only where the data ends, and then all of it goes.
+  std::size_t length = held;
+  if (held == most && !(exhausted_ && end_ - begin_ == held)) {
+    const std::size_t last = raw.rfind(kNewline);
+    if (last == std::string_view::npos) return std::nullopt;
+    length = last + 1;
   }
-  // No line end within reach: the line goes on in the next read.
-  const std::size_t length = held < capacity ? held : capacity;
   begin_ += length;
-  return TextLine{std::string_view(raw, length), false};
+  return raw.substr(0, length);
 }
 
 std::optional<std::string_view> TextReader::read_raw(std::size_t most) {

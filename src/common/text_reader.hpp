@@ -19,6 +19,12 @@ struct TextLine {
   bool has_newline = false;
 };
 
+// The first line of `raw` as `TextReader::read_line` delivers it with lines of `capacity`
+// bytes, where `raw` holds every raw byte from here to the end of the data or at least
+// `capacity` + 1 of them (what `read_whole_lines` gives, and any rest of it, does), and is
+// not empty; `taken` is set to the raw bytes the line spans.
+TextLine split_line(std::string_view raw, std::size_t capacity, std::size_t& taken);
+
 class TextReader {
  public:
   // `block_size` is how many bytes are asked of `source` at once; it must exceed twice
@@ -38,6 +44,13 @@ class TextReader {
   // whenever the source gives them, so that a writer asking for what fills its buffer gets
   // it. Valid until the next call.
   std::optional<std::string_view> read_raw(std::size_t most);
+
+  // The raw bytes from where reading stands through the last newline byte among the next
+  // `most` (at most the block size), or through the end of the data when it ends among
+  // them; nullopt at the end of the data, or when no newline byte stands among them and the
+  // data goes on. `split_line` cuts it into the lines `read_line` would deliver from here.
+  // Valid until the next call.
+  std::optional<std::string_view> read_whole_lines(std::size_t most);
 
   // The raw bytes read ahead and not yet delivered, line ends unfolded: a sample of what
   // is coming. Valid until the next call.

@@ -20,6 +20,9 @@ class TextWriter {
   // Writes `text`, which holds no newline byte, and a line end when `newline`.
   void write_line(std::string_view text, bool newline);
 
+  // Writes `bytes` as they are: text already in its written form.
+  void write_as_is(std::string_view bytes) { append(bytes); }
+
   // Writes `bytes`, each newline byte among them as CR LF.
   void write_text(std::string_view bytes);
 
