@@ -25,7 +25,8 @@ namespace {
 // it on (28). A unit's one pass, for units of eight pairs and more, so shared by eight at the most:
 // the replacer and its four heap blocks, the smallest slot table among them (176 + 64 + 32); per
 // member of 2 bytes and more its place, its share of a prefix run and of the slot table kept at
-// most a quarter full (2 + 6 + 16), or with 1-byte members a 512-byte byte map. The key index, at
+// most a quarter full, and of the table by first two bytes when the unit has one, in a heap
+// block of its own (2 + 6 + 16 + 16), or with 1-byte members a 512-byte byte map. The key index, at
 // its largest while built: per pair its filed key (12), postings entry (12), number in its postings
 // (4), where its key stands in its text (1), and its share of the 4-byte key table sized to 8 to 16
 // filter bits per pair (under 2 bytes of filter, 8 of slot offsets). Per rewriting thread and the
@@ -39,8 +40,8 @@ constexpr std::size_t kPerPair =
     1 + (PairList::kEntryBytes * 9 + 7) / 8 + 1 + 12 + 12 + 4 + 1 + 2 + 8;
 constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4 + sizeof(std::uint64_t);
 constexpr std::size_t kUnitPassFrom = engine_costs::kUnitPassFrom;
-constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 4 * kBlockHeader + 32;
-constexpr std::size_t kPerLongMember = 2 + 6 + 16;
+constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 5 * kBlockHeader + 32;
+constexpr std::size_t kPerLongMember = 2 + 6 + 16 + UnitReplacer::kPairTableBytesPerMember;
 constexpr std::size_t kPerByteMap = 512;
 constexpr std::size_t kRewriters = kMostThreads + 1;
 constexpr std::size_t kFixed = std::size_t{4} << 20;

@@ -99,6 +99,17 @@ void UnitReplacer::index_by_start() {
     ++prefixes_.back().end;
   }
   prefixes_.shrink_to_fit();
+  const std::size_t table_entries = (std::size_t{first_span_} + 1) * 256;
+  if (!longer.empty() &&
+      table_entries * sizeof(std::uint16_t) <= kPairTableBytesPerMember * longer.size()) {
+    pair_table_.assign(table_entries, kNone);
+    for (const PrefixRun& run : prefixes_) {
+      const std::uint16_t first = by_prefix_[run.begin];
+      const bool two_bytes = run.end - run.begin == 1 && members_[first].search.size() == 2;
+      pair_table_[((run.prefix & 0xFF) - first_low_) * 256 + (run.prefix >> 8)] =
+          two_bytes ? first : kLookFurther;
+    }
+  }
   prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), 16)), 0);
   assert(4 * prefixes_.size() <= prefix_slots_.size());  // at most a quarter full
   const std::size_t mask = prefix_slots_.size() - 1;
@@ -118,6 +129,11 @@ void UnitReplacer::index_by_start() {
   if (!single_.empty() && single_[bytes[0]] != kNone) return single_[bytes[0]];
   const std::size_t left = text.size() - at;
   if (left < 2) return kNone;
+  if (!pair_table_.empty()) {
+    // A first byte some text starts with lies in [first_low_, first_low_ + first_span_].
+    const std::uint16_t entry = pair_table_[(bytes[0] - first_low_) * 256 + bytes[1]];
+    if (entry != kLookFurther) return entry;
+  }
   const std::uint16_t prefix = prefix_of(bytes);
   const std::size_t mask = prefix_slots_.size() - 1;
   const PrefixRun* run = nullptr;
@@ -231,6 +247,44 @@ void UnitReplacer::replace_bytes(std::string_view line, std::size_t at, char* pu
   out.resize(static_cast<std::size_t>(put - begin));
 }
 
+void UnitReplacer::replace_pairs_of_bytes(std::string_view line, std::size_t at, char* put,
+                                          ReplacementObserver* observer, std::string& out) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t size = line.size();
+  char* const begin = out.data();
+  // The place at `at`, followed by a byte: matched by a look-up, its replacement or its byte
+  // put.
+  auto one = [&] {
+    const unsigned first = bytes[at] - first_low_;
+    const std::uint16_t member =
+        first <= first_span_ ? pair_table_[first * 256 + bytes[at + 1]] : kNone;
+    if (member == kNone) {
+      *put++ = static_cast<char>(bytes[at++]);
+      return;
+    }
+    const std::string_view text = members_[member].replacement;
+    if (observer != nullptr)
+      observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
+    for (const char byte : text) *put++ = byte;
+    at += 2;
+  };
+  while (at + lanes::kWidth < size) {
+    // Sixteen places whose first bytes no text starts with are copied at once; otherwise
+    // they are looked up one by one, up to a match that may reach past them.
+    if (!lanes::Mask(lanes::within(lanes::load(bytes + at), first_low_, first_span_)).any()) {
+      std::memcpy(put, bytes + at, lanes::kWidth);
+      put += lanes::kWidth;
+      at += lanes::kWidth;
+      continue;
+    }
+    for (const std::size_t end = at + lanes::kWidth; at < end;) one();
+  }
+  while (at + 1 < size) one();
+  if (at < size) *put++ = static_cast<char>(bytes[at]);
+  assert(static_cast<std::size_t>(put - begin) <= out.size());  // within the room made
+  out.resize(static_cast<std::size_t>(put - begin));
+}
+
 ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std::size_t limit,
                                     ReplacementObserver* observer) const {
   // The output is written while the line is read: they must not share storage.
@@ -259,12 +313,21 @@ ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std
     replace_bytes(line, at, put, observer, out);
     return ReplaceResult::kReplaced;
   }
+  if (shortest_ == 2 && longest_ == 2 && !pair_table_.empty()) {
+    replace_pairs_of_bytes(line, at, put, observer, out);
+    return ReplaceResult::kReplaced;
+  }
   for (;;) {
     const PairView pair = members_[member];
     if (observer != nullptr)
       observer->replaced_at(static_cast<std::size_t>(put - begin), pair.replacement.size());
     emit(pair.replacement.data(), pair.replacement.size());
     const std::size_t run_start = at + pair.search.size();
+    // In text dense with the unit's texts the next one often starts where this one ends.
+    if (run_start < line.size() && (member = match_at(line, run_start)) != kNone) {
+      at = run_start;
+      continue;
+    }
     at = next_match(line, run_start, member);
     emit(line.data() + run_start, at - run_start);
     if (at == line.size()) break;

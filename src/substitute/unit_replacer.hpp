@@ -25,8 +25,15 @@ class UnitReplacer {
   [[nodiscard]] ReplaceResult replace(std::string_view line, std::string& out, std::size_t limit,
                                       ReplacementObserver* observer) const;
 
+  // The most bytes of the table by first two bytes for each member of two bytes and more: a
+  // unit whose first bytes span few values (a list of full-width letters begins every text
+  // with 0x82) has one, so that a place is matched by one look-up, not a probe for its prefix.
+  static constexpr std::size_t kPairTableBytesPerMember = 16;
+
  private:
   static constexpr std::uint16_t kNone = 0xFFFF;
+  // In pair_table_: search texts longer than two bytes begin there, found as without it.
+  static constexpr std::uint16_t kLookFurther = 0xFFFE;
   // Room for growth made without counting, besides twice the line's size (see too_long).
   static constexpr std::size_t kUncountedRoom = 4096;
 
@@ -51,6 +58,10 @@ class UnitReplacer {
   // The pass of a unit of 1-byte search texts from `at`, the first match, on: a byte map.
   void replace_bytes(std::string_view line, std::size_t at, char* put,
                      ReplacementObserver* observer, std::string& out) const;
+  // The pass of a unit of 2-byte search texts with a table by first two bytes from `at`,
+  // the first match, on: a look-up at every place where a text can start.
+  void replace_pairs_of_bytes(std::string_view line, std::size_t at, char* put,
+                              ReplacementObserver* observer, std::string& out) const;
   // Whether some pass could outgrow `limit`, counted before anything is written; the exact
   // size of the result otherwise, or an upper bound when counting was not needed (the bound
   // within the limit and at most three times the line's size and 4 KiB).
@@ -63,6 +74,9 @@ class UnitReplacer {
   std::vector<std::uint16_t> prefix_slots_;  // index + 1 into prefixes_ by hash, 0 empty;
                                              // at most a quarter full, so probes are short
   std::vector<std::uint16_t> by_prefix_;     // members of 2 or more bytes, by prefix
+  std::vector<std::uint16_t> pair_table_;    // by (first byte - first_low_) * 256 + second:
+                                             // the 2-byte member, kNone or kLookFurther;
+                                             // empty where it would take too much room
   unsigned char first_low_ = 0xFF;           // every search text's first byte lies in
   unsigned char first_span_ = 0;             //   [first_low_, first_low_ + first_span_]
   unsigned char second_low_ = 0xFF;          // and, when all have two bytes or more, the

@@ -115,6 +115,20 @@ std::vector<Pair> bytes_to(std::string_view bytes, std::string_view replacement)
   return members;
 }
 
+// Enough two-byte characters after 0x82 for the table by first two bytes, and two longer
+// texts sharing a prefix that the table leaves to the probe.
+std::vector<Pair> many_two_byte_characters(bool with_longer) {
+  std::vector<Pair> members;
+  for (int second = 0x40; second < 0x6A; ++second)
+    members.push_back({std::string{'\x82', static_cast<char>(second)},
+                       std::string(1 + second % 2, static_cast<char>('0' + second % 64))});
+  if (with_longer) {
+    members.push_back({"\x82\xa0\x82\xa1", "long"});
+    members.push_back({"\x82\xa0\x83", "three"});
+  }
+  return members;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Substitute, UnitReplacerCases,
     ::testing::Values(
@@ -136,6 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"TwoByteCharactersToOneByte",
                  {{"\x82\x60", "A"}, {"\x82\x61", "B"}, {"\x82\x62", "C"}, {"\x82\x79", "Z"}},
                  "\x82\x60\x82\x61\x82\x60\x83\x82\x62\x82\x79\x82"},
+        PassCase{"ManyTwoByteCharactersLookedUpByTheirBytes", many_two_byte_characters(true),
+                 "\x82\x40\x82\x41\x82\x69\x82\x6a\x82\xa0\x82\xa1\x82\xa0\x83\x82\xa0\x82"
+                 "\x82\x45\x81\x82\x46 \x82\x47\x82\x48\x82\xa0\x82\x49\x82\xa0"},
+        // Only two-byte texts: every place looked up, sixteen places with no first byte
+        // copied at once, matches running past such sixteen.
+        PassCase{"OnlyTwoByteCharactersLookedUpByTheirBytes", many_two_byte_characters(false),
+                 "\x82\x40\x82\x41\x82\x69\x82\x6a\x82\x82\x45\x81\x82\x46 plain ascii "
+                 "text here\x82\x47\x82\x48\x82\x49\x82\x4a\x82\x4b\x82\x4c\x82\x4d\x82\x4e"
+                 "\x82\x4f\x82\x50\x82\x51 and more plain text\x82\x52\x82"},
+        // Lone matches after plain runs of every length mod 16: one starts sixteen places.
+        PassCase{
+            "LoneTwoByteCharactersAtEveryPlaceOfSixteen", many_two_byte_characters(false),
+            [] {
+              std::string line;
+              for (int k = 0; k <= 16; ++k)
+                line += std::string{'\x82', static_cast<char>(0x40 + k)} + std::string(16 + k, '-');
+              return line;
+            }()},
         PassCase{"TextsOf255And256Bytes",
                  {{"ab" + std::string(253, 'c'), "1"}, {"ad" + std::string(254, 'c'), "2"}},
                  "ab" + std::string(253, 'c') + "ad" + std::string(254, 'c') + "ab" +
