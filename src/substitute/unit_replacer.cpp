@@ -277,7 +277,8 @@ void UnitReplacer::replace_pairs_of_bytes(std::string_view line, std::size_t at,
       at += lanes::kWidth;
       continue;
     }
-    for (const std::size_t end = at + lanes::kWidth; at < end;) one();
+    const std::size_t end = at + lanes::kWidth;
+    while (at < end) one();  // moves `at` on
   }
   while (at + 1 < size) one();
   if (at < size) *put++ = static_cast<char>(bytes[at]);
