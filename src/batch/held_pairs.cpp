@@ -26,23 +26,26 @@ namespace {
 // the replacer and its four heap blocks, the smallest slot table among them (176 + 64 + 32); per
 // member of 2 bytes and more its place, its share of a prefix run and of the slot table kept at
 // most a quarter full, and of the table by first two bytes when the unit has one, in a heap
-// block of its own (2 + 6 + 16 + 16), or with 1-byte members a 512-byte byte map. The key index, at
-// its largest while built: per pair its filed key (12), postings entry (12), number in its postings
-// (4), where its key stands in its text (1), and its share of the 4-byte key table sized to 8 to 16
-// filter bits per pair (under 2 bytes of filter, 8 of slot offsets). Per rewriting thread and the
-// reading thread's own: the queue of pairs and the marks of search texts not found (PairQueue,
-// MarkSet). Once: the sample's key counts (512 KiB while the index is built) and the list's (at
-// most 1 MiB and 64 KiB, a byte a window), the key prefilter's keys while built (under 64 KiB), the
-// 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the other filters, the
-// list of changes, the rewriting threads' batches and the last block of texts (1 MiB): 4 MiB.
+// block of its own (2 + 6 + 16 + 16), or with 1-byte members a 512-byte byte map and the
+// 2 KiB table of what each byte becomes; per member where its texts are, in another block (16). The
+// key index, at its largest while built: per pair its filed key (12), postings entry (12), number
+// in its postings (4), where its key stands in its text (1), and its share of the 4-byte key table
+// sized to 8 to 16 filter bits per pair (under 2 bytes of filter, 8 of slot offsets). Per rewriting
+// thread and the reading thread's own: the queue of pairs and the marks of search texts not found
+// (PairQueue, MarkSet). Once: the sample's key counts (512 KiB while the index is built) and the
+// list's (at most 1 MiB and 64 KiB, a byte a window), the key prefilter's keys while built (under
+// 64 KiB), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the other
+// filters, the list of changes, the rewriting threads' batches and the last block of texts (1 MiB):
+// 4 MiB.
 constexpr std::size_t kBlockHeader = 16;
 constexpr std::size_t kPerPair =
     1 + (PairList::kEntryBytes * 9 + 7) / 8 + 1 + 12 + 12 + 4 + 1 + 2 + 8;
 constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4 + sizeof(std::uint64_t);
 constexpr std::size_t kUnitPassFrom = engine_costs::kUnitPassFrom;
-constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 5 * kBlockHeader + 32;
-constexpr std::size_t kPerLongMember = 2 + 6 + 16 + UnitReplacer::kPairTableBytesPerMember;
-constexpr std::size_t kPerByteMap = 512;
+constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 6 * kBlockHeader + 32;
+constexpr std::size_t kPerLongMember =
+    2 + 6 + 16 + UnitReplacer::kPairTableBytesPerMember + UnitReplacer::kTextsBytesPerMember;
+constexpr std::size_t kPerByteMap = 512 + UnitReplacer::kByteOutputBytes + kBlockHeader;
 constexpr std::size_t kRewriters = kMostThreads + 1;
 constexpr std::size_t kFixed = std::size_t{4} << 20;
 
@@ -51,7 +54,8 @@ constexpr std::size_t kFixed = std::size_t{4} << 20;
 constexpr std::size_t kPerLongSearch =
     std::max(kPerUnit, (kPerUnit + kPerReplacer) / kUnitPassFrom + 1 + kPerLongMember);
 constexpr std::size_t kPerByteSearch =
-    std::max(kPerUnit, (kPerUnit + kPerReplacer + kPerByteMap) / kUnitPassFrom + 1);
+    std::max(kPerUnit, (kPerUnit + kPerReplacer + kPerByteMap) / kUnitPassFrom + 1 +
+                           UnitReplacer::kTextsBytesPerMember);
 
 }  // namespace
 

@@ -30,12 +30,32 @@ void set_bit(std::uint64_t* bits, std::size_t bit) {
 UnitReplacer::UnitReplacer(PairSpan members) : members_(members) {
   // Member numbers fit 16 bits with kNone to spare.
   assert(!members.empty() && members.size() < kNone);
+  texts_.reserve(members.size());
   for (std::size_t m = 0; m < members.size(); ++m) {
     assert(!members[m].search.empty());
     note_sizes(members[m]);
+    texts_.push_back({members[m].replacement.data(),
+                      static_cast<std::uint32_t>(members[m].replacement.size()),
+                      static_cast<std::uint32_t>(members[m].search.size())});
   }
+  static_assert(sizeof(Texts) <= kTextsBytesPerMember);
   note_byte_ranges();
   index_by_start();
+  if (longest_ == 1 && std::all_of(texts_.begin(), texts_.end(),
+                                   [](const Texts& t) { return t.replacement_size <= 4; })) {
+    byte_output_.resize(256);
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      char put[4] = {static_cast<char>(byte), 0, 0, 0};
+      std::size_t count = 1;
+      if (const std::uint16_t member = single_[byte]; member != kNone) {
+        count = texts_[member].replacement_size;
+        std::memcpy(put, texts_[member].replacement, count);
+      }
+      std::uint32_t packed = 0;
+      std::memcpy(&packed, put, sizeof packed);
+      byte_output_[byte] = packed | std::uint64_t{count} << 32;
+    }
+  }
 }
 
 void UnitReplacer::note_sizes(PairView member) {
@@ -226,17 +246,28 @@ void UnitReplacer::replace_bytes(std::string_view line, std::size_t at, char* pu
       *put++ = static_cast<char>(bytes[i]);
       return;
     }
-    const std::string_view text = members_[member].replacement;
+    const std::string_view text(texts_[member].replacement, texts_[member].replacement_size);
     if (observer != nullptr)
       observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
     for (const char byte : text) *put++ = byte;
   };
+  // Where no observer listens, every byte is written through byte_output_: four bytes put,
+  // the count of its own kept. Text dense with the unit's bytes meets no branch to miss.
+  auto through_table = [&](std::size_t i) {
+    const std::uint64_t entry = byte_output_[bytes[i]];
+    const auto packed = static_cast<std::uint32_t>(entry);
+    std::memcpy(put, &packed, sizeof packed);
+    put += entry >> 32;
+  };
+  const bool by_table = observer == nullptr && !byte_output_.empty();
   // Sixteen bytes with no byte of the unit's range are copied at once.
   while (at + lanes::kWidth <= size) {
     const lanes::Bytes block = lanes::load(bytes + at);
     if (!lanes::Mask(lanes::within(block, first_low_, first_span_)).any()) {
       std::memcpy(put, bytes + at, lanes::kWidth);
       put += lanes::kWidth;
+    } else if (by_table) {
+      for (std::size_t i = at; i < at + lanes::kWidth; ++i) through_table(i);
     } else {
       for (std::size_t i = at; i < at + lanes::kWidth; ++i) one(i);
     }
@@ -262,16 +293,19 @@ void UnitReplacer::replace_pairs_of_bytes(std::string_view line, std::size_t at,
       *put++ = static_cast<char>(bytes[at++]);
       return;
     }
-    const std::string_view text = members_[member].replacement;
+    const std::string_view text(texts_[member].replacement, texts_[member].replacement_size);
     if (observer != nullptr)
       observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
     for (const char byte : text) *put++ = byte;
     at += 2;
   };
   while (at + lanes::kWidth < size) {
-    // Sixteen places whose first bytes no text starts with are copied at once; otherwise
-    // they are looked up one by one, up to a match that may reach past them.
-    if (!lanes::Mask(lanes::within(lanes::load(bytes + at), first_low_, first_span_)).any()) {
+    // Sixteen places where no text starts, their first or second byte out of range, are
+    // copied at once; otherwise they are looked up one by one, up to a match that may
+    // reach past them.
+    if (!lanes::Mask(lanes::within(lanes::load(bytes + at), first_low_, first_span_) &
+                     lanes::within(lanes::load(bytes + at + 1), second_low_, second_span_))
+             .any()) {
       std::memcpy(put, bytes + at, lanes::kWidth);
       put += lanes::kWidth;
       at += lanes::kWidth;
@@ -298,7 +332,7 @@ ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std
   if (too_long(line, limit, size)) return ReplaceResult::kTooLong;
 
   // Written through a pointer into room made beforehand: most texts put are a byte or two.
-  out.resize(size);
+  out.resize(size + (longest_ == 1 ? kByteOutputSlack : 0));
   char* const begin = out.data();
   char* put = begin;
   auto emit = [&put](const char* from, std::size_t count) {
@@ -319,16 +353,11 @@ ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std
     return ReplaceResult::kReplaced;
   }
   for (;;) {
-    const PairView pair = members_[member];
+    const Texts& texts = texts_[member];
     if (observer != nullptr)
-      observer->replaced_at(static_cast<std::size_t>(put - begin), pair.replacement.size());
-    emit(pair.replacement.data(), pair.replacement.size());
-    const std::size_t run_start = at + pair.search.size();
-    // In text dense with the unit's texts the next one often starts where this one ends.
-    if (run_start < line.size() && (member = match_at(line, run_start)) != kNone) {
-      at = run_start;
-      continue;
-    }
+      observer->replaced_at(static_cast<std::size_t>(put - begin), texts.replacement_size);
+    emit(texts.replacement, texts.replacement_size);
+    const std::size_t run_start = at + texts.search_size;
     at = next_match(line, run_start, member);
     emit(line.data() + run_start, at - run_start);
     if (at == line.size()) break;

@@ -29,11 +29,18 @@ class UnitReplacer {
   // unit whose first bytes span few values (a list of full-width letters begins every text
   // with 0x82) has one, so that a place is matched by one look-up, not a probe for its prefix.
   static constexpr std::size_t kPairTableBytesPerMember = 16;
+  // Bytes each member takes besides its share of the tables: where its texts are.
+  static constexpr std::size_t kTextsBytesPerMember = 16;
+  // Bytes of the table a unit of 1-byte texts whose replacements have at most 4 bytes writes
+  // every byte through, with no branch on whether it matched.
+  static constexpr std::size_t kByteOutputBytes = 256 * sizeof(std::uint64_t);
 
  private:
   static constexpr std::uint16_t kNone = 0xFFFF;
   // In pair_table_: search texts longer than two bytes begin there, found as without it.
   static constexpr std::uint16_t kLookFurther = 0xFFFE;
+  // Bytes written past the result by a pass through byte_output_, which puts four at once.
+  static constexpr std::size_t kByteOutputSlack = 3;
   // Room for growth made without counting, besides twice the line's size (see too_long).
   static constexpr std::size_t kUncountedRoom = 4096;
 
@@ -67,7 +74,19 @@ class UnitReplacer {
   // within the limit and at most three times the line's size and 4 KiB).
   bool too_long(std::string_view line, std::size_t limit, std::size_t& size) const;
 
+  // A member's texts where the pass reads them, one load away: a look-up in members_ goes
+  // through the list's entry and its block of texts.
+  struct Texts {
+    const char* replacement;
+    std::uint32_t replacement_size;
+    std::uint32_t search_size;
+  };
+
   PairSpan members_;
+  std::vector<Texts> texts_;                 // by member
+  std::vector<std::uint64_t> byte_output_;   // by byte, for units of 1-byte texts: what it
+                                             // becomes, its bytes in the low 32 bits and
+                                             // their count above; empty where one has more
   std::array<std::uint64_t, 4> starts_{};    // bit per first byte of some search text
   std::vector<std::uint16_t> single_;        // by byte: its 1-byte member, or kNone
   std::vector<PrefixRun> prefixes_;          // one per distinct first two bytes

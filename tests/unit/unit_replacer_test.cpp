@@ -78,6 +78,10 @@ TEST_P(UnitReplacerCases, EqualsMembersAppliedOneByOne) {
       std::string out = "untouched";
       Heard heard;
       const ReplaceResult result = replacer.replace(line, out, limit, &heard);
+      // With no one listening the pass may take another road: it must give the same.
+      std::string unheard = "untouched";
+      EXPECT_EQ(replacer.replace(line, unheard, limit, nullptr), result);
+      EXPECT_EQ(unheard, out);
       if (!expected) {
         EXPECT_EQ(result, ReplaceResult::kTooLong);
         EXPECT_EQ(out, "untouched");
@@ -183,6 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "ab cdcdcdcd ab efef cd"},
         // The largest growth the pass can bound is met exactly: every byte a match.
         PassCase{"EveryByteGrows", {{"a", "12"}, {"b", "34"}}, "abba"},
+        // Replacements of up to four bytes, every byte of the line in the unit's range: each
+        // byte written through the table of what it becomes.
+        PassCase{"DenseBytesOfEveryReplacementSize",
+                 {{"\xb1", "-"},
+                  {"\xb2", "\x83\x41"},
+                  {"\xb3", "\x83"},
+                  {"\xb4", "abcd"},
+                  {"\xb6", "xyz"}},
+                 "\xb1\xb2\xb3\xb4\xb5\xb6\xb6\xb4\xb3\xb2\xb1\xb0\xb2\xb2\xb2\xb2\xb2\xb4\xb4"
+                 "\xb1\xb1\xb1\xb6 \xb5\xb5\xb2\xb6\xb4\xb3\xb2"},
         PassCase{"EveryPlaceGrows", {{"ab", "xyz"}, {"cd", "uvw"}}, "abcdcdab"},
         PassCase{"NothingMatches", ten_sharing_ab(), "abz abc ab a b zzzz"},
         // A long line and a member that could grow every byte 255 times: matched once, the
