@@ -235,6 +235,15 @@ std::size_t UnitReplacer::next_match(std::string_view text, std::size_t from,
   return size;
 }
 
+[[gnu::always_inline]] inline char* UnitReplacer::put_replacement(
+    std::uint16_t member, char* put, const char* begin, ReplacementObserver* observer) const {
+  const Texts& texts = texts_[member];
+  if (observer != nullptr)
+    observer->replaced_at(static_cast<std::size_t>(put - begin), texts.replacement_size);
+  for (std::uint32_t i = 0; i < texts.replacement_size; ++i) *put++ = texts.replacement[i];
+  return put;
+}
+
 void UnitReplacer::replace_bytes(std::string_view line, std::size_t at, char* put,
                                  ReplacementObserver* observer, std::string& out) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
@@ -246,10 +255,7 @@ void UnitReplacer::replace_bytes(std::string_view line, std::size_t at, char* pu
       *put++ = static_cast<char>(bytes[i]);
       return;
     }
-    const std::string_view text(texts_[member].replacement, texts_[member].replacement_size);
-    if (observer != nullptr)
-      observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
-    for (const char byte : text) *put++ = byte;
+    put = put_replacement(member, put, begin, observer);
   };
   // Where no observer listens, every byte is written through byte_output_: four bytes put,
   // the count of its own kept. Text dense with the unit's bytes meets no branch to miss.
@@ -293,10 +299,7 @@ void UnitReplacer::replace_pairs_of_bytes(std::string_view line, std::size_t at,
       *put++ = static_cast<char>(bytes[at++]);
       return;
     }
-    const std::string_view text(texts_[member].replacement, texts_[member].replacement_size);
-    if (observer != nullptr)
-      observer->replaced_at(static_cast<std::size_t>(put - begin), text.size());
-    for (const char byte : text) *put++ = byte;
+    put = put_replacement(member, put, begin, observer);
     at += 2;
   };
   while (at + lanes::kWidth < size) {

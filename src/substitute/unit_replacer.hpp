@@ -62,6 +62,10 @@ class UnitReplacer {
   // The first place from `from` on where a member's search text starts, its member in
   // `member`; text.size() when there is none.
   std::size_t next_match(std::string_view text, std::size_t from, std::uint16_t& member) const;
+  // Puts `member`'s replacement at `put` and tells `observer`, if any, where it stands in
+  // the output that starts at `begin`; the place after it.
+  char* put_replacement(std::uint16_t member, char* put, const char* begin,
+                        ReplacementObserver* observer) const;
   // The pass of a unit of 1-byte search texts from `at`, the first match, on: a byte map.
   void replace_bytes(std::string_view line, std::size_t at, char* put,
                      ReplacementObserver* observer, std::string& out) const;
