@@ -14,6 +14,7 @@
 #include "batch/held_pairs.hpp"
 #include "batch/piece_batch.hpp"
 #include "batch/streamed_rewrite.hpp"
+#include "batch/worker_thread.hpp"
 #include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
@@ -132,13 +133,12 @@ class ParallelRewrite {
 
   RewriteStatus run(TextReader& input, TextWriter& output, std::unique_ptr<PieceBatch> first,
                     std::size_t batch_bytes) {
-    std::vector<std::unique_ptr<PieceBatch>> spare;
     bool input_left = true;
     with_room([&] { queue(first); });
     for (;;) {
       while (input_left && in_flight() < most_in_flight()) {
         auto batch = with_room(
-            [&] { return spare.empty() ? std::make_unique<PieceBatch>() : take_last(spare); });
+            [&] { return spare_.empty() ? std::make_unique<PieceBatch>() : take_last(spare_); });
         try {
           input_left = batch->fill(input, batch_bytes);
         } catch (const std::bad_alloc&) {
@@ -160,7 +160,7 @@ class ParallelRewrite {
               write_batch(*done, output, own_, [this] { return stop_workers(); });
           status != RewriteStatus::kCompleted)
         return status;
-      spare.push_back(std::move(done));
+      spare_.push_back(std::move(done));
     }
   }
 
@@ -189,9 +189,11 @@ class ParallelRewrite {
     }
   }
 
-  // Stops and joins every worker, so that their memory is free; false when none was left
-  // to stop. Batches they took are rewritten by then; the others are left for this thread.
+  // Stops and joins every worker, so that their memory is free, and gives back the batches
+  // kept for reuse; false when no worker was left to stop. Batches they took are rewritten by
+  // then; the others are left for this thread.
   bool stop_workers() {
+    spare_.clear();
     if (workers_.empty()) return false;
     {
       const std::lock_guard lock(mutex_);
@@ -283,9 +285,10 @@ class ParallelRewrite {
   std::condition_variable waiting_;   // a batch was queued, or the workers are stopping
   std::condition_variable finished_;  // a batch was rewritten, or a worker left
   std::deque<Slot> slots_;            // batches in flight, in input order
-  unsigned live_ = 0;                 // workers started and not yet ended
+  std::vector<std::unique_ptr<PieceBatch>> spare_;  // written batches, kept to be filled again
+  unsigned live_ = 0;                               // workers started and not yet ended
   bool stopping_ = false;
-  std::vector<std::jthread> workers_;  // last, so that they are joined first
+  std::vector<WorkerThread> workers_;  // last, so that they are joined first
 };
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "batch/piece_texts.hpp"
+#include "batch/worker_thread.hpp"
 #include "common/limits.hpp"
 #include "reference/read_pair.hpp"
 #include "substitute/replace_all.hpp"
@@ -310,7 +310,7 @@ class Crew {
   std::uint64_t generation_ = 0;
   bool stopping_ = false;
   std::exception_ptr failure_;
-  std::vector<std::jthread> workers_;  // last, so that they are joined first
+  std::vector<WorkerThread> workers_;  // last, so that they are joined first
 };
 
 // The input of a batch: the pieces as read, kept until they are written.

@@ -14,6 +14,7 @@ stops it before the tool starts).
 import hashlib
 import math
 import os
+import random
 import re
 import signal
 import subprocess
@@ -275,4 +276,63 @@ def test_memory_cap(check, tool, launcher, qemu_user, run_folder, pytestconfig):
         problems = check(argv, run_folder)
     except subprocess.TimeoutExpired as e:
         problems = [f"did not end within {e.timeout:g} s"]
+    assert not problems, "\n".join(problems)
+
+
+# Half-width katakana spelled full-width, two bytes each, on lines of them mixed with ASCII:
+# dense one-byte pairs, so that every batch keeps the workers busy.
+KANA_PAIRS = [(bytes([b]), bytes([0x83, 0x40 + b - 0xA1])) for b in range(0xA1, 0xE0)]
+SWEEP_CAPS_MIB = range(4, 33)
+
+
+def kana_lines(size):
+    """About `size` bytes of lines of half-width katakana, ASCII letters and spaces, the
+    same bytes on every call."""
+    letters = bytes(range(0xA1, 0xE0)) + b"abcdefghij    "
+    rng = random.Random(7)
+    lines, total = [], 0
+    while total < size:
+        lines.append(bytes(rng.choices(letters, k=rng.randrange(40, 160))))
+        total += len(lines[-1]) + 2
+    return lines
+
+
+def test_more_memory_never_ends_a_run(tool, launcher, run_folder, pytestconfig):
+    """A run that completes under one cap on the address space completes under every larger
+    one: memory a stopped worker held is given back, so a cap that lets workers start but
+    not finish still lets the run finish on one thread. Under a cap too small for even that,
+    the run ends with the message."""
+    if launcher:
+        pytest.skip("a launcher is in use: the cap would fall on it, not on the tool")
+    if pytestconfig.getoption("no_memory_limits"):
+        pytest.skip("the build cannot run under an address-space cap (sanitizers)")
+    if os.name != "posix":
+        pytest.skip("needs a POSIX host")
+    lines = kana_lines(3 * MIB)
+    with open(os.path.join(run_folder, "reference.r"), "wb") as f:
+        f.write(b"".join(s + b"\r\n" + r + b"\r\n" for s, r in KANA_PAIRS))
+    with open(os.path.join(run_folder, "in.txt"), "wb") as f:
+        f.write(b"\r\n".join(lines) + b"\r\n")
+    expected = []
+    for line in lines:
+        for search, replacement in KANA_PAIRS:
+            line = line.replace(search, replacement)
+        expected.append(line)
+    expected = b"\r\n".join(expected) + b"\r\n"
+    problems, completed = [], None
+    for cap in SWEEP_CAPS_MIB:
+        stdout, status, stderr, _ = run(tool, run_folder, b"in.txt\n", cap * MIB, timeout=60)
+        if status == 0:
+            completed = completed or cap
+            with open(os.path.join(run_folder, "output.txt"), "rb") as f:
+                if f.read() != expected:
+                    problems.append(f"{cap} MiB: output.txt differs from the model's")
+        elif completed:
+            problems.append(f"{cap} MiB: status {status}, though {completed} MiB completed")
+        elif (stdout, status) != (PROMPT + OUT_OF_MEMORY, 1):
+            problems.append(f"{cap} MiB: status {status}, output {stdout[-200:]!r}")
+        if stderr:
+            problems.append(f"{cap} MiB: standard error {stderr[-300:]!r}")
+    if completed is None:
+        problems.append(f"no cap up to {SWEEP_CAPS_MIB[-1]} MiB completed")
     assert not problems, "\n".join(problems)
