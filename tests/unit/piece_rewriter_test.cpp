@@ -72,6 +72,21 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(5000, 'a'),
                   {{"a", "ab"}, {"ba", "X"}},
                   std::string("a").append(4999, 'X').append("b")},
+        // The last of more replacements than are listed brings in a later pair's key; the
+        // chain of pairs after it, a unit each, makes scanning the whole piece again pay.
+        ChainCase{"KeyBroughtInPastTheListedReplacements", std::string(5000, 'a') + "q",
+                  [] {
+                    const auto z = [](int number) {
+                      std::string text(1, 'Z');
+                      text += std::to_string(number);
+                      return text;
+                    };
+                    std::vector<Pair> pairs{{"a", "b"}};
+                    for (int i = 0; i < 40; ++i) pairs.push_back({z(i), z(i + 1)});
+                    pairs.push_back({"bq", "!"});
+                    return pairs;
+                  }(),
+                  std::string(4999, 'b') + "!"},
         ChainCase{"NothingMatchesKeepsThePiece", "hello", {{"xyz", "1"}, {"q", "2"}}, "hello"},
         // Pairs of equal lengths, taken in place once the rewriter holds the text: each sees
         // what the one before wrote, and keys they bring in are found.
