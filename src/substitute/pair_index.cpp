@@ -435,8 +435,4 @@ void PairIndex::Scan::queue_pairs_at(std::size_t width_index, std::uint32_t key,
   }
 }
 
-std::optional<std::uint32_t> PairIndex::Scan::next() { return queue_.take(); }
-
-std::optional<std::uint32_t> PairIndex::Scan::peek() const { return queue_.peek(); }
-
 }  // namespace okikae

@@ -68,9 +68,9 @@ class PairIndex {
                      std::uint32_t from_pair);
 
     // The lowest-numbered queued pair, taken off the queue; nullopt when none is queued.
-    std::optional<std::uint32_t> next();
+    std::optional<std::uint32_t> next() { return queue_.take(); }
     // The lowest-numbered queued pair, left on the queue; nullopt when none is queued.
-    std::optional<std::uint32_t> peek() const;
+    std::optional<std::uint32_t> peek() const { return queue_.peek(); }
 
     // Steps taken in this piece: text bytes looked at, table entries probed, pairs checked.
     std::size_t work() const { return work_; }
