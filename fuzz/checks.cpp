@@ -52,6 +52,7 @@ void check_replace(const std::uint8_t* data, std::size_t size) {
   model::ReplaceCase c{in.part(0), in.part(1), in.part(2)};
   // Some limits just around the result's length, others the real one.
   if (in.control(0) != 0) c.limit = c.line.size() + in.control(1) * 4u + in.control(2);
+  if (in.control(3) % 2 != 0) c.by = FindBy::kLanes;
   fail_on(model::compare_replace(c));
 }
 

@@ -19,8 +19,9 @@ namespace {
 // What holding pairs takes, counted high; a heap block is counted with 16 bytes of the
 // allocator's. Per pair: its texts, and one byte for the end of a text block it cannot fill
 // (under 510 bytes a MiB); its list entry, which holds the plan's number for its search
-// text, the list growing by an eighth (14 bytes); the plan's bit for a search text other
-// pairs share and its share of the table of units by block of 64 pairs (1). Per unit, at most one
+// text, the list growing by an eighth (14 bytes); the plan's bits for a search text other
+// pairs share and for one looked for by lanes, and its share of the table of units by block of 64
+// pairs (1). Per unit, at most one
 // per pair: its bounds, in a list that grows by doubling, its replacer's number and its cost from
 // it on (28). A unit's one pass, for units of eight pairs and more, so shared by eight at the most:
 // the replacer and its four heap blocks, the smallest slot table among them (176 + 64 + 32); per

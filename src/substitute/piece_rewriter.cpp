@@ -1,6 +1,7 @@
 #include "substitute/piece_rewriter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <functional>
@@ -59,6 +60,7 @@ RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices 
     }
   }
   number_searches();
+  choose_find_by(sample, choices.lead);
   for (std::size_t u = units_.size(); u-- > 0;) steps_from_[u] += steps_from_[u + 1];
   if (choices.way == Strategy::kDirect || units_.empty()) return;
   index_.emplace(pairs_, sample, choices.prefilter);
@@ -85,6 +87,18 @@ void RewritePlan::number_searches() {
       for (const std::uint32_t both : {first_with[slot], pair})
         shared_[both >> 6] |= std::uint64_t{1} << (both & 63);
     }
+  }
+}
+
+void RewritePlan::choose_find_by(std::string_view sample, SearchLead lead) {
+  by_lanes_.assign((pairs_.size() + 63) / 64, 0);
+  if (lead == SearchLead::kLastByte || (lead == SearchLead::kChoose && sample.empty())) return;
+  std::array<std::size_t, 256> seen{};
+  for (const char byte : sample) ++seen[static_cast<unsigned char>(byte)];
+  for (std::uint32_t pair = 0; pair < pairs_.size(); ++pair) {
+    const auto last = static_cast<unsigned char>(pairs_[pair].search.back());
+    if (lead == SearchLead::kLanes || seen[last] * kCommonByteShare >= sample.size())
+      by_lanes_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
   }
 }
 
@@ -220,9 +234,10 @@ ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& 
   // A text the rewriter holds takes a pair of equal lengths in place, with no copy.
   const bool in_place = pair.search.size() == pair.replacement.size() && !piece.empty() &&
                         piece.data() == front_.data() && piece.size() == front_.size();
+  const FindBy by = plan_->find_by(number);
   const ReplaceResult result =
-      in_place ? replace_in_place(front_, pair.search, pair.replacement, observer)
-               : replace_all(piece, pair.search, pair.replacement, back_, limit, observer);
+      in_place ? replace_in_place(front_, pair.search, pair.replacement, observer, by)
+               : replace_all(piece, pair.search, pair.replacement, back_, limit, observer, by);
   if (shared && result == ReplaceResult::kUnchanged) absent_.mark(search_id);
   if (result == ReplaceResult::kReplaced) changed_to(piece, in_place);
   return result;

@@ -64,6 +64,10 @@ struct EngineCounts {
                                                       //   rescan dearer than the units left
 };
 
+// How a pair's search text is looked for in a piece: led by its last byte, or by lanes from
+// the start where that byte is common in the sample (`FindBy`); or always one way.
+enum class SearchLead { kChoose, kLastByte, kLanes };
+
 // The choices the engine makes for speed, each of which tests and benchmarks can force.
 // The bytes a rewriter gives never depend on them.
 struct EngineChoices {
@@ -71,6 +75,7 @@ struct EngineChoices {
   UnitPass pass = UnitPass::kFromEight;
   EngineCounts* counts = nullptr;            // when set, what the rewriters do is added to it
   Prefilter prefilter = Prefilter::kChoose;  // whether, and in which form, key scans prefilter
+  SearchLead lead = SearchLead::kChoose;     // how pairs applied one by one look for their text
 };
 
 // What pieces seen since the way was last judged asked of the index.
@@ -90,6 +95,11 @@ class RewritePlan {
  public:
   // Pairs per entry of the table from which a pair's unit is found.
   static constexpr std::uint32_t kUnitBlock = 64;
+  // A byte found at one place in this many of a text, or more often, is too common to lead a
+  // search by `memchr`: each find costs a call, and sixteen places at a time cost less.
+  // Measured one core, 8 MiB: ascii-300 ?, fullwidth-62 ?; prose-300 and halfkana, whose
+  // search texts end in rarer trail bytes, unchanged.
+  static constexpr std::size_t kCommonByteShare = 32;
 
   // `sample` is text like the pieces to come; with `choices` it only steers speed.
   explicit RewritePlan(PairList pairs, std::string_view sample = {}, EngineChoices choices = {});
@@ -116,6 +126,14 @@ class RewritePlan {
   // Whether another pair has the search text of pair `pair`: only then can knowing that
   // text absent spare a search, so only then is its number looked up.
   bool search_shared(std::uint32_t pair) const { return (shared_[pair >> 6] >> (pair & 63)) & 1; }
+  // Marks in by_lanes_ the pairs whose search text is looked for by lanes from the start, as
+  // `lead` asks: where its last byte stands at one place in kCommonByteShare of the sample or
+  // more when the choice is the plan's.
+  void choose_find_by(std::string_view sample, SearchLead lead);
+  // How pair `pair`'s search text is looked for.
+  FindBy find_by(std::uint32_t pair) const {
+    return (by_lanes_[pair >> 6] >> (pair & 63)) & 1 ? FindBy::kLanes : FindBy::kLastByte;
+  }
   // The unit_steps of unit `unit` alone, from its size: steps_from_ would be one more load.
   engine_costs::Steps own_steps(std::uint32_t unit) const {
     return engine_costs::unit_steps(units_[unit].count, units_[unit].count >= pass_from_);
@@ -135,6 +153,7 @@ class RewritePlan {
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
   std::vector<std::uint64_t> steps_from_;   // per unit and one past: unit_steps of it and after
   std::vector<std::uint64_t> shared_;       // bit per pair: another pair has its search text
+  std::vector<std::uint64_t> by_lanes_;     // bit per pair: its text is looked for by lanes
   std::vector<std::uint32_t> block_unit_;   // per kUnitBlock pairs: the unit of the first
   std::size_t search_ids_ = 0;              // distinct search texts numbered
   std::optional<PairIndex> index_;          // absent when every unit scans every piece

@@ -19,10 +19,10 @@ void give_back_if_large(std::string& buffer) {
 
 ReplaceResult replace_all(std::string_view line, std::string_view search,
                           std::string_view replacement, std::string& out, std::size_t limit,
-                          ReplacementObserver* observer) {
+                          ReplacementObserver* observer, FindBy by) {
   // An empty search text would be found everywhere forever; an identical pair changes nothing.
   if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
-  SubstringFinder finder(search);
+  SubstringFinder finder(search, by);
   std::size_t at = finder.find(line);
   if (at == npos) return ReplaceResult::kUnchanged;
 
@@ -57,10 +57,11 @@ ReplaceResult replace_all(std::string_view line, std::string_view search,
 }
 
 ReplaceResult replace_in_place(std::string& text, std::string_view search,
-                               std::string_view replacement, ReplacementObserver* observer) {
+                               std::string_view replacement, ReplacementObserver* observer,
+                               FindBy by) {
   assert(search.size() == replacement.size());
   if (search.empty() || search == replacement) return ReplaceResult::kUnchanged;
-  SubstringFinder finder(search);
+  SubstringFinder finder(search, by);
   std::size_t at = finder.find(text);
   if (at == npos) return ReplaceResult::kUnchanged;
   for (; at != npos; at = finder.find(text, at + search.size())) {

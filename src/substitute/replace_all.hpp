@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/limits.hpp"
+#include "substitute/find_substring.hpp"
 
 namespace okikae {
 
@@ -31,17 +32,19 @@ void give_back_if_large(std::string& buffer);
 // Writes to `out` the `line` with each occurrence of `search` replaced by `replacement`:
 // leftmost first, never overlapping, never searching bytes it inserted. Linear in the line
 // plus what it writes; `out` must not share storage with `line`. `observer`, when given,
-// hears of every replacement made.
+// hears of every replacement made; `by` only steers how `search` is looked for.
 [[nodiscard]] ReplaceResult replace_all(std::string_view line, std::string_view search,
                                         std::string_view replacement, std::string& out,
                                         std::size_t limit = kMaxRewrittenPiece,
-                                        ReplacementObserver* observer = nullptr);
+                                        ReplacementObserver* observer = nullptr,
+                                        FindBy by = FindBy::kLastByte);
 
 // As replace_all with a `replacement` as long as `search`, written over the occurrences in
 // `text` itself: the bytes after an occurrence are still the line's own when searched, so the
 // result is the same, without a copy of the text. kTooLong never happens.
 [[nodiscard]] ReplaceResult replace_in_place(std::string& text, std::string_view search,
                                              std::string_view replacement,
-                                             ReplacementObserver* observer = nullptr);
+                                             ReplacementObserver* observer = nullptr,
+                                             FindBy by = FindBy::kLastByte);
 
 }  // namespace okikae

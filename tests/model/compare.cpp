@@ -146,7 +146,8 @@ std::optional<std::string> compare_reading(const ReadingCase& c) {
 std::optional<std::string> compare_replace(const ReplaceCase& c) {
   const std::string sentinel = "untouched";
   std::string out = sentinel;
-  const ReplaceResult result = replace_all(c.line, c.search, c.replacement, out, c.limit);
+  const ReplaceResult result =
+      replace_all(c.line, c.search, c.replacement, out, c.limit, nullptr, c.by);
   const auto expected = replace_every(c.line, c.search, c.replacement, c.limit);
   if (!expected) {
     if (result != ReplaceResult::kTooLong) return std::string("a result over the limit was made");

@@ -34,6 +34,7 @@ std::optional<std::string> compare_reading(const ReadingCase& c);
 struct ReplaceCase {
   std::string line, search, replacement;
   std::size_t limit = kGrowthLimit;
+  FindBy by = FindBy::kLastByte;  // how the search text is looked for: the bytes never change
 };
 std::optional<std::string> compare_replace(const ReplaceCase& c);
 

@@ -14,8 +14,9 @@ struct ForcedChoices {
   Strategy way;
   UnitPass pass;
   Prefilter prefilter;
+  SearchLead lead;
 
-  EngineChoices with(EngineCounts* counts) const { return {way, pass, counts, prefilter}; }
+  EngineChoices with(EngineCounts* counts) const { return {way, pass, counts, prefilter, lead}; }
   // Whether this processor runs the forced prefilter form; tests skip the choice if not.
   bool supported() const { return prefilter_supported(prefilter); }
 };
@@ -23,26 +24,49 @@ inline void PrintTo(const ForcedChoices& c, std::ostream* os) { *os << c.name; }
 
 // The ways and passes each with the prefilter as chosen; then each form of the prefilter,
 // forced, on the indexed way, whose every piece is scanned for keys: with units' passes from
-// eight queued pairs, and with every pair applied alone.
-inline constexpr std::array<ForcedChoices, 17> kEveryChoice = {{
-    {"ChosenWayPassFromEight", Strategy::kChoose, UnitPass::kFromEight, Prefilter::kChoose},
-    {"ChosenWayPassAlways", Strategy::kChoose, UnitPass::kAlways, Prefilter::kChoose},
-    {"ChosenWayPassNever", Strategy::kChoose, UnitPass::kNever, Prefilter::kChoose},
-    {"IndexedPassFromEight", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kChoose},
-    {"IndexedPassAlways", Strategy::kIndexed, UnitPass::kAlways, Prefilter::kChoose},
-    {"IndexedPassNever", Strategy::kIndexed, UnitPass::kNever, Prefilter::kChoose},
-    {"DirectPassFromEight", Strategy::kDirect, UnitPass::kFromEight, Prefilter::kChoose},
-    {"DirectPassAlways", Strategy::kDirect, UnitPass::kAlways, Prefilter::kChoose},
-    {"DirectPassNever", Strategy::kDirect, UnitPass::kNever, Prefilter::kChoose},
-    {"IndexedPassFromEightNoPrefilter", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kOff},
-    {"IndexedPassFromEightPortable", Strategy::kIndexed, UnitPass::kFromEight,
-     Prefilter::kPortable},
-    {"IndexedPassFromEightSsse3", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kSsse3},
-    {"IndexedPassFromEightAvx2", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kAvx2},
-    {"IndexedPassNeverNoPrefilter", Strategy::kIndexed, UnitPass::kNever, Prefilter::kOff},
-    {"IndexedPassNeverPortable", Strategy::kIndexed, UnitPass::kNever, Prefilter::kPortable},
-    {"IndexedPassNeverSsse3", Strategy::kIndexed, UnitPass::kNever, Prefilter::kSsse3},
-    {"IndexedPassNeverAvx2", Strategy::kIndexed, UnitPass::kNever, Prefilter::kAvx2},
+// eight queued pairs, and with every pair applied alone; then pairs applied alone with their
+// search texts looked for each way.
+inline constexpr std::array<ForcedChoices, 20> kEveryChoice = {{
+    {"ChosenWayPassFromEight", Strategy::kChoose, UnitPass::kFromEight, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"ChosenWayPassAlways", Strategy::kChoose, UnitPass::kAlways, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"ChosenWayPassNever", Strategy::kChoose, UnitPass::kNever, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"IndexedPassFromEight", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"IndexedPassAlways", Strategy::kIndexed, UnitPass::kAlways, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"IndexedPassNever", Strategy::kIndexed, UnitPass::kNever, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"DirectPassFromEight", Strategy::kDirect, UnitPass::kFromEight, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"DirectPassAlways", Strategy::kDirect, UnitPass::kAlways, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"DirectPassNever", Strategy::kDirect, UnitPass::kNever, Prefilter::kChoose,
+     SearchLead::kChoose},
+    {"IndexedPassFromEightNoPrefilter", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kOff,
+     SearchLead::kChoose},
+    {"IndexedPassFromEightPortable", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kPortable,
+     SearchLead::kChoose},
+    {"IndexedPassFromEightSsse3", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kSsse3,
+     SearchLead::kChoose},
+    {"IndexedPassFromEightAvx2", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kAvx2,
+     SearchLead::kChoose},
+    {"IndexedPassNeverNoPrefilter", Strategy::kIndexed, UnitPass::kNever, Prefilter::kOff,
+     SearchLead::kChoose},
+    {"IndexedPassNeverPortable", Strategy::kIndexed, UnitPass::kNever, Prefilter::kPortable,
+     SearchLead::kChoose},
+    {"IndexedPassNeverSsse3", Strategy::kIndexed, UnitPass::kNever, Prefilter::kSsse3,
+     SearchLead::kChoose},
+    {"IndexedPassNeverAvx2", Strategy::kIndexed, UnitPass::kNever, Prefilter::kAvx2,
+     SearchLead::kChoose},
+    {"IndexedPassNeverByLastByte", Strategy::kIndexed, UnitPass::kNever, Prefilter::kChoose,
+     SearchLead::kLastByte},
+    {"IndexedPassNeverByLanes", Strategy::kIndexed, UnitPass::kNever, Prefilter::kChoose,
+     SearchLead::kLanes},
+    {"DirectPassNeverByLanes", Strategy::kDirect, UnitPass::kNever, Prefilter::kChoose,
+     SearchLead::kLanes},
 }};
 
 }  // namespace okikae::test_support

@@ -42,16 +42,17 @@ INSTANTIATE_TEST_SUITE_P(Substitute, FindSubstringCases,
 
 // A finder keeps what its searches taught from one call to the next: that the last byte is
 // too common to lead (texts full of it), and which middle byte to test besides the first and
-// last (tokens Q…Z that share both). Every occurrence, from every start, must still be found.
+// last (tokens Q…Z that share both). Every occurrence, from every start, must still be found,
+// whether the finder starts led by the last byte or by lanes.
 TEST(SubstringFinder, FindsEveryOccurrenceWhateverItLearned) {
   model::RandomText r(20261214);
   const std::vector<std::string> tokens = {"QabZ", "QbaZ", "QaaZ",     "QbbZ",     "QZ",
                                            "Z",    "Q",    "\x83\x41", "\x83\x5c", "aZ"};
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     const std::string text = r.line_of(tokens, r.below(600));
     std::string pattern = r.line_of(tokens, 1 + r.below(8));
     if (pattern.empty()) continue;
-    SubstringFinder finder(pattern);
+    SubstringFinder finder(pattern, round % 2 == 0 ? FindBy::kLastByte : FindBy::kLanes);
     // Found left to right as replace_all does, and now and then from a place before the last
     // occurrence found.
     for (std::size_t from = 0; from <= text.size();) {
@@ -74,21 +75,25 @@ class ReplaceAllCases : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceAllCases, RewritesEveryOccurrence) {
   const ReplaceCase& c = GetParam();
-  std::string out = "stale";
-  const ReplaceResult result = replace_all(c.line, c.search, c.replacement, out);
-  if (c.expected == c.line) {
-    EXPECT_EQ(result, ReplaceResult::kUnchanged);
-    EXPECT_EQ(out, "stale");
-  } else {
-    EXPECT_EQ(result, ReplaceResult::kReplaced);
-    EXPECT_EQ(out, c.expected);
-  }
-  if (c.search.size() == c.replacement.size()) {
-    // Written over the text itself, the same bytes.
-    std::string text = c.line;
-    const ReplaceResult in_place = replace_in_place(text, c.search, c.replacement);
-    EXPECT_EQ(in_place, result);
-    EXPECT_EQ(text, c.expected);
+  for (const FindBy by : {FindBy::kLastByte, FindBy::kLanes}) {
+    SCOPED_TRACE(by == FindBy::kLanes ? "by lanes" : "by last byte");
+    std::string out = "stale";
+    const ReplaceResult result =
+        replace_all(c.line, c.search, c.replacement, out, kMaxRewrittenPiece, nullptr, by);
+    if (c.expected == c.line) {
+      EXPECT_EQ(result, ReplaceResult::kUnchanged);
+      EXPECT_EQ(out, "stale");
+    } else {
+      EXPECT_EQ(result, ReplaceResult::kReplaced);
+      EXPECT_EQ(out, c.expected);
+    }
+    if (c.search.size() == c.replacement.size()) {
+      // Written over the text itself, the same bytes.
+      std::string text = c.line;
+      const ReplaceResult in_place = replace_in_place(text, c.search, c.replacement, nullptr, by);
+      EXPECT_EQ(in_place, result);
+      EXPECT_EQ(text, c.expected);
+    }
   }
 }
 
