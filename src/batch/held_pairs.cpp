@@ -16,28 +16,26 @@
 namespace okikae {
 namespace {
 
-// What holding pairs takes, counted high; a heap block is counted with 16 bytes of the
-// allocator's. Per pair: its texts, and one byte for the end of a text block it cannot fill
-// (under 510 bytes a MiB); its list entry, which holds the plan's number for its search
-// text, the list growing by an eighth (14 bytes); the plan's bits for a search text other
-// pairs share and for one looked for by lanes, and its share of the table of units by block of 64
-// pairs (1). Per unit, at most one
-// per pair: its bounds, in a list that grows by doubling, its replacer's number and its cost from
-// it on (28). A unit's one pass, for units of eight pairs and more, so shared by eight at the most:
-// the replacer and its four heap blocks, the smallest slot table among them (176 + 64 + 32); per
-// member of 2 bytes and more its place, its share of a prefix run and of the slot table kept at
-// most a quarter full, and of the table by first two bytes when the unit has one, in a heap
-// block of its own (2 + 6 + 16 + 16), or with 1-byte members a 512-byte byte map and the
-// 2 KiB table of what each byte becomes; per member where its texts are, in another block (16). The
-// key index, at its largest while built: per pair its filed key (12), postings entry (12), number
-// in its postings (4), where its key stands in its text (1), and its share of the 4-byte key table
-// sized to 8 to 16 filter bits per pair (under 2 bytes of filter, 8 of slot offsets). Per rewriting
-// thread and the reading thread's own: the queue of pairs and the marks of search texts not found
-// (PairQueue, MarkSet). Once: the sample's key counts (512 KiB while the index is built) and the
-// list's (at most 1 MiB and 64 KiB, a byte a window), the key prefilter's keys while built (under
-// 64 KiB), the 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the other
-// filters, the list of changes, the rewriting threads' batches and the last block of texts (1 MiB):
-// 4 MiB.
+// What holding pairs takes, counted high; a heap block is counted with 16 bytes of the allocator's.
+// Per pair: its texts, and one byte for the end of a text block it cannot fill (under 510 bytes a
+// MiB); its list entry, which holds the plan's number for its search text, the list growing by an
+// eighth (14 bytes); the plan's bits for a search text other pairs share and for one looked for by
+// lanes, and its share of the table of units by block of 64 pairs (1). Per unit, at most one per
+// pair: its bounds, in a list that grows by doubling, its replacer's number and its cost from it on
+// (28). A unit's one pass, for units of eight pairs and more, so shared by eight at the most: the
+// replacer and its four heap blocks, the smallest slot table among them (176 + 64 + 32); per member
+// of 2 bytes and more its place, its share of a prefix run and of the slot table kept at most a
+// quarter full, and of the table by first two bytes when the unit has one, in a heap block of its
+// own (2 + 6 + 16 + 16), or with 1-byte members a 512-byte byte map and the 2 KiB table of what
+// each byte becomes; per member where its texts are, in another block (16). The key index, at its
+// largest while built: per pair its filed key (12), postings entry (12), number in its postings
+// (4), where its key stands in its text (1), and its share of the 4-byte key table sized to 8 to 16
+// filter bits per pair (under 2 bytes of filter, 8 of slot offsets). Per rewriting thread and the
+// reading thread's own: the queue of pairs and the marks of search texts not found (PairQueue,
+// MarkSet). Once: the sample's key counts (512 KiB while the index is built) and the list's (at
+// most 1 MiB and 64 KiB, a byte a window), the key prefilter's keys while built (under 64 KiB), the
+// 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the other filters, the
+// list of changes, the rewriting threads' batches and the last block of texts (1 MiB): 4 MiB.
 constexpr std::size_t kBlockHeader = 16;
 constexpr std::size_t kPerPair =
     1 + (PairList::kEntryBytes * 9 + 7) / 8 + 1 + 12 + 12 + 4 + 1 + 2 + 8;
