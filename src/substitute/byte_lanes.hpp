@@ -29,6 +29,15 @@ struct Mask {
     std::memcpy(&high, reinterpret_cast<const unsigned char*>(&mask) + 8, 8);
   }
   bool any() const { return (low | high) != 0; }
+  // Clears the lowest `lanes` lanes, fewer than kWidth.
+  void drop_first(std::size_t lanes) {
+    if (lanes >= 8) {
+      low = 0;
+      high &= ~std::uint64_t{0} << (8 * (lanes - 8));
+    } else {
+      low &= ~std::uint64_t{0} << (8 * lanes);
+    }
+  }
   // The lowest set lane, which is then cleared; only when any().
   std::size_t take_first() {
     std::uint64_t& word = low != 0 ? low : high;

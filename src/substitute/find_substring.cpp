@@ -73,18 +73,35 @@ std::size_t SubstringFinder::find_by_lanes(const unsigned char* text, std::size_
   const unsigned char* const wanted = bytes_of(pattern_);
   const unsigned char first = wanted[0];
   const unsigned char last = wanted[size - 1];
-  for (; at + lanes::kWidth <= starts; at += lanes::kWidth) {
-    laned_ += lanes::kWidth;
-    lanes::Bytes passed = lanes::equal(lanes::load(text + at), first) &
-                          lanes::equal(lanes::load(text + at + size - 1), last);
-    // middle_ is at most size - 2, so this load ends before the text does.
-    if (middle_ != 0) passed &= lanes::equal(lanes::load(text + at + middle_), wanted[middle_]);
-    lanes::Mask mask(passed);
+  // The sixteen places from `block` on where the first and last bytes, and the middle one
+  // once chosen, stand; middle_ is at most size - 2, so its load ends before the text does.
+  const auto passed_at = [&](std::size_t block) {
+    lanes::Bytes passed = lanes::equal(lanes::load(text + block), first) &
+                          lanes::equal(lanes::load(text + block + size - 1), last);
+    if (middle_ != 0) passed &= lanes::equal(lanes::load(text + block + middle_), wanted[middle_]);
+    return lanes::Mask(passed);
+  };
+  // The first place of `mask`, from `block` on, that holds the pattern, or npos.
+  const auto found_in = [&](std::size_t block, lanes::Mask mask) {
     while (mask.any()) {
-      const std::size_t place = at + mask.take_first();
+      const std::size_t place = block + mask.take_first();
       if (std::memcmp(text + place + 1, wanted + 1, size - 2) == 0) return place;
       turned_away(text + place);
     }
+    return npos;
+  };
+  for (; at + lanes::kWidth <= starts; at += lanes::kWidth) {
+    laned_ += lanes::kWidth;
+    if (const std::size_t place = found_in(at, passed_at(at)); place != npos) return place;
+  }
+  if (at < starts && starts >= lanes::kWidth) {
+    // The last places, fewer than sixteen, in one block that ends where they do; its lanes
+    // before `at` were tested already.
+    const std::size_t block = starts - lanes::kWidth;
+    laned_ += starts - at;
+    lanes::Mask mask = passed_at(block);
+    mask.drop_first(at - block);
+    return found_in(block, mask);
   }
   for (; at < starts; ++at) {
     if (text[at] == first && text[at + size - 1] == last &&

@@ -49,7 +49,11 @@ TEST(SubstringFinder, FindsEveryOccurrenceWhateverItLearned) {
   const std::vector<std::string> tokens = {"QabZ", "QbaZ", "QaaZ",     "QbbZ",     "QZ",
                                            "Z",    "Q",    "\x83\x41", "\x83\x5c", "aZ"};
   for (int round = 0; round < 4000; ++round) {
-    const std::string text = r.line_of(tokens, r.below(600));
+    const std::string whole = r.line_of(tokens, r.below(600));
+    // Half the time the text is a view that stops short of the bytes after it, where the
+    // pattern may go on: no byte past its end may be taken as the text's.
+    const std::string_view text =
+        r.chance(2) ? std::string_view(whole).substr(0, r.below(whole.size() + 1)) : whole;
     std::string pattern = r.line_of(tokens, 1 + r.below(8));
     if (pattern.empty()) continue;
     SubstringFinder finder(pattern, round % 2 == 0 ? FindBy::kLastByte : FindBy::kLanes);
@@ -57,8 +61,7 @@ TEST(SubstringFinder, FindsEveryOccurrenceWhateverItLearned) {
     // occurrence found.
     for (std::size_t from = 0; from <= text.size();) {
       const std::size_t found = finder.find(text, from);
-      ASSERT_EQ(found, std::string_view(text).find(pattern, from))
-          << "round " << round << ", from " << from;
+      ASSERT_EQ(found, text.find(pattern, from)) << "round " << round << ", from " << from;
       if (found == npos) break;
       from = r.chance(4) ? (from + found) / 2 + 1 : found + 1;
     }
