@@ -310,10 +310,30 @@ std::size_t PairIndex::widths_in_use() const {
       std::count_if(tables_.begin(), tables_.end(), [](const KeyTable& t) { return !t.empty; }));
 }
 
-const PairIndex::Postings* PairIndex::find_postings(std::size_t width_index, std::uint32_t key,
-                                                    std::size_t& work) const {
+PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
+    : index_(index), queue_(pair_count) {}
+
+void PairIndex::Scan::begin_piece() {
+  queue_.clear();
+  work_ = 0;
+}
+
+void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
+  if (index_.prefilter_) {
+    scan_candidates(text, from_pair);
+    return;
+  }
+  scan_width<1>(text, 0, text.size(), from_pair);
+  scan_width<2>(text, 0, text.size(), from_pair);
+  scan_width<4>(text, 0, text.size(), from_pair);
+}
+
+template <std::size_t Width>
+[[gnu::always_inline]] inline const PairIndex::Postings* PairIndex::find_postings(
+    std::uint32_t key, std::size_t& work) const {
+  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
   const KeyTable& table = tables_[width_index];
-  if (width_index < 2) {
+  if constexpr (Width < 4) {
     const std::uint32_t entry = table.direct[key];
     return entry == 0 ? nullptr : &postings_[entry - 1];
   }
@@ -333,22 +353,30 @@ const PairIndex::Postings* PairIndex::find_postings(std::size_t width_index, std
   return found != end && found->key == key ? &*found : nullptr;
 }
 
-PairIndex::Scan::Scan(const PairIndex& index, std::size_t pair_count)
-    : index_(index), queue_(pair_count) {}
-
-void PairIndex::Scan::begin_piece() {
-  queue_.clear();
-  work_ = 0;
-}
-
-void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
-  if (index_.prefilter_) {
-    scan_candidates(text, from_pair);
-    return;
+// Inline in the scans, since most places a dense list's keys are found at are looked at
+// again and again by rescans: a call per key found costs as much as the lookup itself.
+template <std::size_t Width>
+[[gnu::always_inline]] inline void PairIndex::Scan::queue_pairs_at(std::uint32_t key,
+                                                                   std::string_view text,
+                                                                   std::size_t at,
+                                                                   std::uint32_t from_pair) {
+  const Postings* postings = index_.find_postings<Width>(key, work_);
+  if (postings == nullptr) return;
+  // A pair taken already in this piece is never queued again: the pairs are taken in
+  // ascending order, and rescans start past the pair taken last.
+  const std::uint32_t from = std::max(from_pair, queue_.floor());
+  for (std::uint32_t i = postings->begin; i < postings->begin + postings->count; ++i) {
+    const std::uint32_t pair = index_.pair_ids_[i];
+    if (pair < from || queue_.has(pair)) continue;
+    ++work_;
+    // Queued only where its whole search text stands around the key.
+    const std::string_view search = (*index_.pairs_)[pair].search;
+    const std::size_t key_at = index_.key_at_[i];
+    if (at < key_at || search.size() > text.size() - (at - key_at) ||
+        !same_bytes(text.data() + (at - key_at), search.data(), search.size()))
+      continue;
+    queue_.add(pair);
   }
-  scan_width<1>(text, 0, text.size(), from_pair);
-  scan_width<2>(text, 0, text.size(), from_pair);
-  scan_width<4>(text, 0, text.size(), from_pair);
 }
 
 void PairIndex::Scan::scan_around(std::string_view text, std::size_t at, std::size_t length,
@@ -386,7 +414,7 @@ void PairIndex::Scan::scan_width(std::string_view text, std::size_t begin, std::
   for (std::size_t i = begin; i <= last; ++i) {
     const std::uint32_t key = load_key<Width>(bytes + i);
     if (has_bit(table.filter, filter_bit<Width>(key, bits)))
-      queue_pairs_at(width_index, key, text, i, from_pair);
+      queue_pairs_at<Width>(key, text, i, from_pair);
   }
 }
 
@@ -410,29 +438,7 @@ void PairIndex::Scan::probe_at(std::string_view text, std::size_t at, std::uint3
   const std::uint32_t key =
       load_key<Width>(reinterpret_cast<const unsigned char*>(text.data()) + at);
   if (has_bit(table.filter, filter_bit<Width>(key, table.filter_bits)))
-    queue_pairs_at(width_index, key, text, at, from_pair);
-}
-
-void PairIndex::Scan::queue_pairs_at(std::size_t width_index, std::uint32_t key,
-                                     std::string_view text, std::size_t at,
-                                     std::uint32_t from_pair) {
-  const Postings* postings = index_.find_postings(width_index, key, work_);
-  if (postings == nullptr) return;
-  // A pair taken already in this piece is never queued again: the pairs are taken in
-  // ascending order, and rescans start past the pair taken last.
-  const std::uint32_t from = std::max(from_pair, queue_.floor());
-  for (std::uint32_t i = postings->begin; i < postings->begin + postings->count; ++i) {
-    const std::uint32_t pair = index_.pair_ids_[i];
-    if (pair < from || queue_.has(pair)) continue;
-    ++work_;
-    // Queued only where its whole search text stands around the key.
-    const std::string_view search = (*index_.pairs_)[pair].search;
-    const std::size_t key_at = index_.key_at_[i];
-    if (at < key_at || search.size() > text.size() - (at - key_at) ||
-        !same_bytes(text.data() + (at - key_at), search.data(), search.size()))
-      continue;
-    queue_.add(pair);
-  }
+    queue_pairs_at<Width>(key, text, at, from_pair);
 }
 
 }  // namespace okikae

@@ -90,8 +90,9 @@ class PairIndex {
                      std::uint32_t from_pair);
     // Queues the pairs filed under `key`, found at `at` in `text`, whose search texts stand
     // there in whole.
-    void queue_pairs_at(std::size_t width_index, std::uint32_t key, std::string_view text,
-                        std::size_t at, std::uint32_t from_pair);
+    template <std::size_t Width>
+    void queue_pairs_at(std::uint32_t key, std::string_view text, std::size_t at,
+                        std::uint32_t from_pair);
 
     const PairIndex& index_;
     PairQueue queue_;       // pairs queued and not yet taken in this piece
@@ -157,8 +158,8 @@ class PairIndex {
   void add_postings(const Filed& filed);
 
   // The postings filed under `key` of the given width, or nullptr; adds the probes to `work`.
-  const Postings* find_postings(std::size_t width_index, std::uint32_t key,
-                                std::size_t& work) const;
+  template <std::size_t Width>
+  const Postings* find_postings(std::uint32_t key, std::size_t& work) const;
 
   std::array<KeyTable, kWidths> tables_;
   std::vector<Postings> postings_;
