@@ -33,8 +33,11 @@ inline constexpr unsigned kMostThreads = 8;
 inline constexpr std::size_t kReadBlock = std::size_t{256} * 1024;
 inline constexpr std::size_t kWriteBlock = std::size_t{256} * 1024;
 
-// Input handed to one thread at a time when several rewrite pieces.
-inline constexpr std::size_t kBatchBytes = std::size_t{256} * 1024;
+// Input handed to one thread at a time when several rewrite pieces. Small enough that the
+// workers start soon and end together, and that a batch stays in a core's cache while it is
+// rewritten: on two cores, 8 MiB, 64 KiB took 35.0 ms on fullwidth-62 where 256 KiB took 36.5,
+// 36.3 on prose-300 where 39.9, 41.8 on prose-3000 where 46.0; 32 KiB was no faster.
+inline constexpr std::size_t kBatchBytes = std::size_t{64} * 1024;
 
 // Input rewritten together when pairs past the budget are read from `reference.r` again:
 // the file is read once per batch of this size.

@@ -116,8 +116,8 @@ ALPHABETS = [b"a", b"ab", b"abc", b"ab\r", b"\x83\x41\x95\x5c", b"xyz "]
 SPECIAL = b"\r\x00\xff\x83\x5c\n"
 LINE_ENDS = [b"\n", b"\r\n", b"", b"\r", b"\r\r\n"]
 NAME_LETTERS = b"abcdefghijklmnopqrstuvwxyz0123456789._-"
-# Input from more than one batch of 256 KiB, which threads share.
-BATCH = 256 * 1024
+# Input from more than one batch of 64 KiB, which threads share.
+BATCH = 64 * 1024
 
 
 def near(*lengths):
