@@ -92,7 +92,11 @@ void RewritePlan::number_searches() {
 
 void RewritePlan::choose_find_by(std::string_view sample, SearchLead lead) {
   by_lanes_.assign((pairs_.size() + 63) / 64, 0);
-  if (lead == SearchLead::kLastByte || (lead == SearchLead::kChoose && sample.empty())) return;
+  if (pairs_.empty() || lead == SearchLead::kLastByte ||
+      (lead == SearchLead::kChoose && sample.empty()))
+    return;
+  // How common a byte is shows in far less text than the whole sample.
+  sample = sample.substr(0, kByteCountSample);
   std::array<std::size_t, 256> seen{};
   for (const char byte : sample) ++seen[static_cast<unsigned char>(byte)];
   for (std::uint32_t pair = 0; pair < pairs_.size(); ++pair) {

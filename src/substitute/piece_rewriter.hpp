@@ -100,6 +100,8 @@ class RewritePlan {
   // Measured on one core, 8 MiB: ascii-300 from 680 to 594 ms with a share of 1/32, 602
   // with 1/64, 633 with 1/16; prose-300, fullwidth-62, halfkana and long-300 within noise.
   static constexpr std::size_t kCommonByteShare = 32;
+  // Bytes of the sample counted to tell which are common.
+  static constexpr std::size_t kByteCountSample = std::size_t{64} * 1024;
 
   // `sample` is text like the pieces to come; with `choices` it only steers speed.
   explicit RewritePlan(PairList pairs, std::string_view sample = {}, EngineChoices choices = {});
