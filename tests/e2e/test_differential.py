@@ -287,7 +287,7 @@ def output_of(workdir):
         return f.read()
 
 
-def check(argv, stdin, files, timeout):
+def check(argv, stdin, files, timeout, tries=2):
     workdir = os.fsencode(tempfile.mkdtemp(prefix="okikae-diff-"))
     try:
         set_up(workdir, files)
@@ -305,6 +305,14 @@ def check(argv, stdin, files, timeout):
         if got != expected_output:
             show = (lambda b: None if b is None else (b[:200], len(b)))
             problems.append(f"output.txt {show(got)}, model {show(expected_output)}")
+        # With a launcher before the tool, wine's, a run now and then ends with its status and
+        # its files right and nothing at all in the pipe of its standard output, not even the
+        # prompt it writes first; the same case then passes when run again. Such a run, and
+        # only such a run, is tried once more, from a fresh folder.
+        lost_output = (len(argv) > 1 and proc.stdout == b"" and stdout != b""
+                       and len(problems) == 1)
+        if lost_output and tries > 1:
+            return check(argv, stdin, files, timeout, tries - 1)
         return problems, outcome(stdout, status)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
