@@ -40,4 +40,11 @@ inline constexpr std::string_view kCannotWriteFile =
 inline constexpr std::string_view kCannotReadFile =
     "]\x82\xAA\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n";
 
+// "終了しました。Enter キーを押すと閉じます。": the last line of a run whose console window
+// waits for Enter before it closes.
+inline constexpr std::string_view kPressEnterToClose =
+    "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42"
+    "Enter \x83\x4C\x81\x5B\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x95\xC2\x82\xB6\x82\xDC\x82\xB7"
+    "\x81\x42\n";
+
 }  // namespace okikae::messages

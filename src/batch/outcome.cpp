@@ -101,4 +101,8 @@ int tell_unbuffered(ByteSink& console_out, RunEnding ending, std::string_view in
   return telling.status;
 }
 
+void tell_waiting_for_enter(ByteSink& console_out) {
+  write_lines(console_out, messages::kPressEnterToClose);
+}
+
 }  // namespace okikae

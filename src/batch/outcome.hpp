@@ -44,4 +44,8 @@ int tell(TextWriter& console, RunEnding ending, std::string_view input_name);
 // out; each line of the message is one write.
 int tell_unbuffered(ByteSink& console_out, RunEnding ending, std::string_view input_name);
 
+// Writes the line that says the console window waits for Enter before it closes, straight
+// to `console_out` with nothing allocated: the last thing a run in a window of its own says.
+void tell_waiting_for_enter(ByteSink& console_out);
+
 }  // namespace okikae

@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"OutOfMemory", RunEnding::kOutOfMemory, kOutOfMemory, 1}),
     test_support::CaseName());
 
+// "終了しました。Enter キーを押すと閉じます。": one line, ended by CR LF like every message.
+TEST(WaitingLine, IsOneLineEndedByCrLf) {
+  MemorySink console_out;
+  tell_waiting_for_enter(console_out);
+  EXPECT_EQ(console_out.data(),
+            "\x8F\x49\x97\xB9\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42"
+            "Enter \x83\x4C\x81\x5B\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x95\xC2\x82\xB6"
+            "\x82\xDC\x82\xB7\x81\x42\r\n");
+}
+
 struct RewriteEndingCase {
   const char* name;
   RewriteStatus status;
