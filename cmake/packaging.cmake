@@ -1,9 +1,12 @@
 # What `cmake --install` puts where, and what `cpack` packs.
-#   Linux:   bin/okikae and share/man/man1/okikae.1 under the install prefix.
-#   Windows: one folder in a zip that works by double-click: okikae.exe beside the example's
-#            reference.r and sample.txt, the Japanese guide (Shift_JIS, CR LF, made from
+#   Linux:   bin/okikae and share/man/man1/okikae.1 under the install prefix, and
+#            bin/okikae-preview and share/man/man1/okikae-preview.1 when the build has it.
+#   Windows: one folder in a zip that works by double-click: okikae.exe (and
+#            okikae-preview.exe when the build has it) beside the example's reference.r and
+#            sample.txt, the Japanese guide (Shift_JIS, CR LF, made from
 #            packaging/windows/guide-ja.txt), README.md and LICENSE.txt.
-#   The Debian package is built by debian/ (dpkg-buildpackage), from the install tree.
+#   The Debian package is built by debian/ (dpkg-buildpackage), from the install tree, with
+#   the example added by debian/okikae.examples.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -31,6 +34,22 @@ else()
   install(FILES man/okikae.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   set(CPACK_GENERATOR TGZ)
 endif()
+
+# okikae-preview goes beside okikae in every package. Its target may be defined after this
+# file is read, so its rules are made once the whole top folder has been read.
+function(okikae_install_preview)
+  if(NOT TARGET okikae-preview)
+    return()
+  endif()
+  if(WIN32)
+    install(TARGETS okikae-preview RUNTIME DESTINATION .)
+  else()
+    install(TARGETS okikae-preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/man/okikae-preview.1
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endfunction()
+cmake_language(DEFER CALL okikae_install_preview)
 
 set(CPACK_PACKAGE_NAME okikae)
 set(CPACK_PACKAGE_VENDOR okikae)
