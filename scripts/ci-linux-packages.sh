@@ -24,7 +24,8 @@ cmake --preset release >/dev/null
 # okikae-preview goes into every package once the build has it; from then on a package
 # without it fails.
 preview=0
-cmake --build build --target help | grep -qx 'okikae-preview: phony' && preview=1
+targets=$(ninja -C build -t targets all)  # every preset builds with Ninja
+grep -q '^okikae-preview: ' <<<"$targets" && preview=1
 if [ "$preview" -eq 1 ]; then
   cmake --build --preset release -j2 --target okikae okikae-preview
 else

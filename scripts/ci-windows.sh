@@ -29,7 +29,8 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j2
 # Whether the builds have okikae-preview: then it must be in every zip and must run.
 preview=0
-cmake --build build-win32 --target help | grep -qx 'okikae-preview: phony' && preview=1
+targets=$(ninja -C build-win32 -t targets all)  # every preset builds with Ninja
+grep -q '^okikae-preview: ' <<<"$targets" && preview=1
 programs=(okikae)
 [ "$preview" -eq 0 ] || programs+=(okikae-preview)
 
