@@ -160,7 +160,7 @@ echo "=== the .deb installed: /usr/bin/okikae-preview reports on the example"
 for run in installed built; do rm -f "$example/$run/output.txt"; done
 (cd "$example/installed" &&
   /usr/bin/okikae-preview --text sample.txt >preview.txt &&
-  /usr/bin/okikae-preview --report preview.html sample.txt) ||
+  /usr/bin/okikae-preview --report preview.html sample.txt >/dev/null) ||
   fail "/usr/bin/okikae-preview ended with status $?"
 (cd "$example/built" && ../../../okikae-preview --text sample.txt >preview.txt)
 cmp "$example/installed/preview.txt" "$example/built/preview.txt"
