@@ -627,10 +627,10 @@ def argument_parser():
     parser.add_argument("--tool", default=default_program(
         os.path.join(ROOT, "build-bench", "okikae"), os.path.join(ROOT, "build", "okikae")))
     parser.add_argument("--plain", default=os.path.join(ROOT, "build-bench", "okikae_plain"))
-    parser.add_argument("--memmem", help="okikae_memmem (default: beside --plain; its rows are "
+    parser.add_argument("--memmem", help="okikae_memmem (default: beside --plain, its rows "
                         "left out when it is not there)")
-    parser.add_argument("--preview", help="okikae-preview (default: beside --tool; its rows "
-                        "are left out when it is not there)")
+    parser.add_argument("--preview", help="okikae-preview (default: beside --tool, its rows "
+                        "left out when it is not there)")
     parser.add_argument("--set", default=",".join(SETS),
                         help="comma-separated sets of workloads: " + ", ".join(SETS))
     parser.add_argument("--workloads", help="comma-separated workloads (instead of --set): "
@@ -680,13 +680,17 @@ def parse_args(argv):
         args.programs.insert(0, "okikae")
     args.tool = os.path.abspath(args.tool)
     args.plain = os.path.abspath(args.plain)
+    named = [args.tool] + [path for path, program in ((args.plain, "plain"),
+                                                      (args.memmem, "memmem"),
+                                                      (args.preview, "preview"))
+                           if path and program in args.programs]
+    for path in named:
+        if not os.access(path, os.X_OK):
+            parser.error(f"{path} is not an executable (build with -DOKIKAE_BENCH=ON)")
     args.memmem = os.path.abspath(args.memmem or os.path.join(os.path.dirname(args.plain),
                                                               "okikae_memmem"))
     args.preview = os.path.abspath(args.preview or os.path.join(os.path.dirname(args.tool),
                                                                 "okikae-preview"))
-    for path in [args.tool] + ([args.plain] if "plain" in args.programs else []):
-        if not os.access(path, os.X_OK):
-            parser.error(f"{path} is not an executable (build with -DOKIKAE_BENCH=ON)")
     # Programs that may be missing: their rows are left out, and the report says so.
     args.skipped = []
     for program, path, why in (

@@ -25,6 +25,7 @@ text holds CR, LF, Ctrl-Z or a zero byte, and none is longer than 254 bytes.
 
 import bisect
 import random
+import re
 
 import dense_lists
 
@@ -291,8 +292,10 @@ def short_lines(size, seed, searches):
     model = TextModel(rng, "prose")  # the vocabulary generate_pairs("prose", seed) draws from
     shortest, longest = SHORT_LINE_BYTES
     # Two pools of lines, each large enough for variety and no larger than a small input needs.
-    wanted = min(10000, max(500, size // 512))
+    wanted = min(40000, max(1000, size // 256))
     pools = ([], [])  # without a search text, with one
+    assert searches, "a line without a search text needs search texts"
+    holds_one = re.compile(b"|".join(re.escape(s) for s in searches))
     while min(len(pool) for pool in pools) < wanted:
         target, line = rng.randint(shortest, longest), b""
         while len(line) < target:
@@ -300,7 +303,7 @@ def short_lines(size, seed, searches):
         line = trim_partial(line[:target])
         if len(line) < shortest:
             continue
-        pool = pools[any(s in line for s in searches)]
+        pool = pools[holds_one.search(line) is not None]
         if len(pool) < wanted:
             pool.append(line)
     written, chunk = 0, []
