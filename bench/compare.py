@@ -340,9 +340,8 @@ def runs_on(program, name, args):
         return False
     if program == "preview" and name not in PREVIEW_WORKLOADS:
         return False
-    # Only the outputs are checked: the preview writes none and a single core gives the
-    # bytes of many, so neither adds anything there.
-    return not (args.outputs_only and (program == "preview" or program in ONE_CORE))
+    # The preview writes no output to check.
+    return not (args.outputs_only and program == "preview")
 
 
 def build_jobs(args, folders):
