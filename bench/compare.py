@@ -698,6 +698,11 @@ def parse_args(argv):
         if program in args.programs and not os.access(path, os.X_OK):
             args.programs.remove(program)
             args.skipped.append(f"{program} rows skipped: no executable {path} ({why}).")
+    for program, core in ONE_CORE.items():
+        if program in args.programs and int(core) not in os.sched_getaffinity(0):
+            args.programs.remove(program)
+            args.skipped.append(f"{program} rows skipped: this process may not run on "
+                                f"core {core}.")
     if args.reps < 1:
         parser.error("--reps must be at least 1")
     if args.quick or args.outputs_only:
