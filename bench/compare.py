@@ -650,6 +650,7 @@ def argument_parser():
     parser.add_argument("--markdown", help="also write the table to this file")
     parser.add_argument("--readme", action="store_true",
                         help="also put the table into bench/README.md, as its current figures")
+    parser.add_argument("--note", help="a sentence for the header: how quiet the machine was")
     return parser
 
 
@@ -741,7 +742,7 @@ def write_report(jobs, args):
              if args.floor_reps > args.reps else "")
     header = (f"okikae benchmark {kind}, {datetime.date.today()}: {args.size:g} MiB inputs "
               f"(some workloads capped; seed {args.seed}), median of {args.reps} round-robin "
-              f"run(s){floor}; {versions()}.")
+              f"run(s){floor}; {versions()}." + (f" {args.note}" if args.note else ""))
     if args.outputs_only:
         table = outputs_report(jobs, args)
     else:
