@@ -1,6 +1,7 @@
 #include "preview/list_scan.hpp"
 
 #include "common/limits.hpp"
+#include "common/pair.hpp"
 
 namespace okikae::preview {
 
@@ -20,7 +21,7 @@ unsigned list_rules(const ListEntry& entry) {
 }
 
 bool changes_text(const ListEntry& entry) {
-  return !entry.search.text.empty() && entry.search.text != entry.replacement.text;
+  return can_change(entry.search.text, entry.replacement.text);
 }
 
 bool ListScanner::read_text(ListText& text) {

@@ -39,8 +39,7 @@ enum ListRule : unsigned {
 // The list rules `entry` shows, as ListRule bits.
 unsigned list_rules(const ListEntry& entry);
 
-// Whether okikae applies the pair at all (a non-empty search text other than its
-// replacement).
+// Whether okikae applies the pair at all (can_change): the run numbers only these.
 bool changes_text(const ListEntry& entry);
 
 // Reads the pairs one after another, exactly as okikae's read_pair does, with the line
