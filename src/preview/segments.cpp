@@ -1,5 +1,7 @@
 #include "preview/segments.hpp"
 
+#include <algorithm>
+
 namespace okikae::preview {
 namespace {
 
@@ -16,8 +18,16 @@ std::vector<Segment> segments_of(std::string_view bytes, Encoding encoding,
                                  std::span<const std::uint32_t> owners) {
   std::vector<Segment> segments;
   for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t size = character_size(bytes, at, encoding);
-    const char32_t c = character_at(bytes, at, size, encoding);
+    std::size_t size = character_size(bytes, at, encoding);
+    // A character whose bytes different pairs made (a damaged one) shows byte by byte.
+    if (!owners.empty() &&
+        std::any_of(owners.begin() + at + 1, owners.begin() + at + size,
+                    [&](std::uint32_t owner) { return owner != owners[at]; }))
+      size = 1;
+    const char32_t c = size == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80 &&
+                               character_size(bytes, at, encoding) > 1
+                           ? kNoCharacter
+                           : character_at(bytes, at, size, encoding);
     const bool hex = !shows(c);
     const std::uint32_t owner = owners.empty() ? kFromInput : owners[at];
     if (segments.empty() || segments.back().hex != hex || segments.back().owner != owner)

@@ -21,7 +21,7 @@ struct Segment {
 };
 
 // `bytes` read in `encoding` as segments; `owners` (empty, or one per byte) names who made
-// each byte, a character taking the owner of its first byte.
+// each byte. A character whose bytes have different owners is shown as hex, byte by byte.
 std::vector<Segment> segments_of(std::string_view bytes, Encoding encoding,
                                  std::span<const std::uint32_t> owners = {});
 
