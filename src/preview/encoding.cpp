@@ -57,6 +57,24 @@ void EncodingDetector::feed(std::string_view bytes) {
   }
   fed_ += bytes.size();
   std::size_t at = 0;
+  if (!utf8_ && sjis_) {
+    // Past the first byte that is no UTF-8, only code page 932's structure is followed.
+    for (; at < bytes.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(bytes[at]);
+      if (sjis_trail_) {
+        sjis_trail_ = false;
+        if (!is_cp932_trail(byte)) break;
+      } else if (byte >= 0x80) {
+        if (is_cp932_lead(byte)) {
+          sjis_trail_ = true;
+        } else if (cp932_single(byte) == 0) {
+          break;
+        }
+      }
+    }
+    if (at < bytes.size()) sjis_ = false;
+    return;
+  }
   while (at < bytes.size()) {
     if (utf8_pending_ == 0 && !sjis_trail_) {
       at += ascii_run(bytes, at);
@@ -128,6 +146,16 @@ char32_t character_at(std::string_view text, std::size_t at, std::size_t size, E
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   if (c < kLeast[size] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kNoCharacter;
   return c;
+}
+
+bool inside_character(std::string_view text, std::size_t at, Encoding encoding) {
+  if (at == 0 || at >= text.size()) return false;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (reads_as_utf8(encoding)) return is_continuation(byte);
+  if (!is_cp932_trail(byte)) return false;
+  std::size_t leads = 0;
+  while (leads < at && is_cp932_lead(static_cast<unsigned char>(text[at - 1 - leads]))) ++leads;
+  return leads % 2 == 1;
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -46,22 +46,11 @@ std::size_t character_size(std::string_view text, std::size_t at, Encoding encod
 inline constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 char32_t character_at(std::string_view text, std::size_t at, std::size_t size, Encoding encoding);
 
-// Walks the character boundaries of `text` forward: asked about places in ascending order,
-// it tells whether a character starts there (the end of the text counts as one).
-class CharacterWalk {
- public:
-  CharacterWalk(std::string_view text, Encoding encoding) : text_(text), encoding_(encoding) {}
-  // Whether a character of the text starts at `at`; `at` never less than the last asked.
-  bool starts_at(std::size_t at) {
-    while (next_ < at) next_ += character_size(text_, next_, encoding_);
-    return next_ == at;
-  }
-
- private:
-  std::string_view text_;
-  Encoding encoding_;
-  std::size_t next_ = 0;  // a character starts here
-};
+// Whether the byte at `at` of `text` continues a character of `encoding` that began before
+// it, so that a cut there splits the character. In code page 932 that is a trail byte
+// behind an odd run of lead bytes (the byte before the run ends a character, whatever it
+// is); in UTF-8, a continuation byte. Never at either end of the text.
+bool inside_character(std::string_view text, std::size_t at, Encoding encoding);
 
 // Appends `code_point` to `out` as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);

@@ -9,6 +9,10 @@
 namespace okikae::preview {
 namespace {
 
+// Followed pieces kept for reuse at most.
+constexpr std::size_t kSpareChanged = 64;
+constexpr std::size_t kSpareBytes = 4 * kPieceCapacity;
+
 // Bytes of context shown on each side of a place.
 constexpr std::size_t kContextBytes = 30;
 
@@ -50,7 +54,7 @@ bool Samples::counts_kept() { return count++ < kSamplesKept; }
 void PreviewObserver::piece_read(std::uint64_t piece, std::string_view text, bool has_newline) {
   if (piece < next_piece_) {
     // Put off to the next batch and read again: what was done to it is done again.
-    piece_at(piece).changed.reset();
+    release(std::move(piece_at(piece).changed));
     return;
   }
   next_piece_ = piece + 1;
@@ -101,7 +105,7 @@ void PreviewObserver::pair_applied(std::uint64_t piece, std::uint64_t pair,
                                    std::span<const std::size_t> at) {
   Piece& p = piece_at(piece);
   if (!p.changed) {
-    p.changed = std::make_unique<Changed>();
+    p.changed = fresh_changed();
     Changed& c = *p.changed;
     c.original.assign(before);
     c.tracked = before.size() <= kMostTrackedBytes;
@@ -129,11 +133,10 @@ void PreviewObserver::judge_damage(Changed& changed, std::uint64_t line, std::ui
   const bool utf8 = reads_as_utf8(encoding);
   PairFindings& findings = changed.tallies.back().found;
   Samples& samples = utf8 ? found_.damaged_utf8 : found_.damaged_cp932;
-  CharacterWalk walk(before, encoding);
   for (const std::size_t place : at) {
-    const bool starts_inside = !walk.starts_at(place);
-    const bool ends_inside = !walk.starts_at(place + size);
-    if (!starts_inside && !ends_inside) continue;
+    if (!inside_character(before, place, encoding) &&
+        !inside_character(before, place + size, encoding))
+      continue;
     ++(utf8 ? findings.damaged_utf8 : findings.damaged_cp932);
     if (wants_sample(samples, changed.samples))
       changed.samples.emplace_back(&samples, sample_of(before, place, size, encoding, pair, line));
@@ -184,10 +187,10 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
   }
   const std::size_t replacement = (after.size() + at.size() * size - before.size()) / at.size();
   const auto by = static_cast<std::uint32_t>(pair);
-  std::vector<std::uint32_t> owner;
-  std::vector<std::uint32_t> origin;
-  owner.reserve(after.size());
-  origin.reserve(after.size());
+  std::vector<std::uint32_t>& owner = owner_scratch_;
+  std::vector<std::uint32_t>& origin = origin_scratch_;
+  owner.clear();
+  origin.clear();
   std::size_t done = 0;
   for (const std::size_t place : at) {
     owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.begin() + place);
@@ -200,8 +203,26 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
   }
   owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.end());
   origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.end());
-  changed.owner = std::move(owner);
-  changed.origin = std::move(origin);
+  changed.owner.swap(owner);
+  changed.origin.swap(origin);
+}
+
+std::unique_ptr<PreviewObserver::Changed> PreviewObserver::fresh_changed() {
+  if (spare_.empty()) return std::make_unique<Changed>();
+  std::unique_ptr<Changed> changed = std::move(spare_.back());
+  spare_.pop_back();
+  return changed;
+}
+
+void PreviewObserver::release(std::unique_ptr<Changed> changed) {
+  // One grown large is let go: the spares stay small.
+  if (!changed || spare_.size() >= kSpareChanged ||
+      changed->owner.capacity() > kSpareBytes || changed->original.capacity() > kSpareBytes)
+    return;
+  changed->applied.clear();
+  changed->tallies.clear();
+  changed->samples.clear();
+  spare_.push_back(std::move(changed));
 }
 
 void PreviewObserver::find_shadowed(const Piece& piece) {
@@ -272,11 +293,10 @@ void PreviewObserver::piece_written(std::uint64_t piece, std::string_view text) 
     find_shadowed(p);
     keep_change(p, text);
   }
+  release(std::move(p.changed));
   if (piece == first_piece_) {
     pieces_.pop_front();
     ++first_piece_;
-  } else {
-    p.changed.reset();
   }
 }
 

@@ -76,6 +76,9 @@ class PreviewObserver final : public RunObserver {
                     std::string_view before, std::string_view after,
                     std::span<const std::size_t> at, std::size_t size);
   void commit(const Piece& piece);
+  // A Changed for a piece, reused when one is spare; `release` gives one back.
+  std::unique_ptr<Changed> fresh_changed();
+  void release(std::unique_ptr<Changed> changed);
   void find_shadowed(const Piece& piece);
   void find_straddles(std::string_view head);
   void keep_change(const Piece& piece, std::string_view text);
@@ -91,6 +94,9 @@ class PreviewObserver final : public RunObserver {
   std::uint64_t offset_ = 0;          // bytes of that line before the next piece
   std::uint64_t pieces_in_line_ = 0;  // pieces of the current line read so far
   std::string tail_;                  // the end of the last piece, when its line goes on
+  std::vector<std::unique_ptr<Changed>> spare_;  // followed pieces written, kept for reuse
+  std::vector<std::uint32_t> owner_scratch_;     // the next owners and origins being built
+  std::vector<std::uint32_t> origin_scratch_;
   std::uint64_t last_changed_line_ = 0;  // the last line found changed (0: none)
   bool showing_line_ = false;             // that line's changed pieces are kept
 };

@@ -13,7 +13,9 @@ void SearchIndex::add(std::uint32_t pair, std::string_view search) {
   if (search.size() == 1) {
     single_[first].push_back(entry);
   } else {
-    double_[first << 8 | static_cast<unsigned char>(search[1])].push_back(entry);
+    const std::size_t key = first << 8 | static_cast<unsigned char>(search[1]);
+    double_[key].push_back(entry);
+    filed_keys_[key / 64] |= std::uint64_t{1} << (key % 64);
   }
 }
 

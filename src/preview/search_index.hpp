@@ -24,7 +24,9 @@ class SearchIndex {
     const auto first = static_cast<unsigned char>(text[at]);
     for (const Entry& entry : single_[first]) found(entry.pair, std::size_t{1});
     if (at + 1 >= text.size()) return;
-    const auto& bucket = double_[first << 8 | static_cast<unsigned char>(text[at + 1])];
+    const std::size_t key = first << 8 | static_cast<unsigned char>(text[at + 1]);
+    if (!(filed_keys_[key / 64] >> (key % 64) & 1)) return;
+    const auto& bucket = double_[key];
     for (const Entry& entry : bucket) {
       if (entry.size > text.size() - at) continue;
       if (text.compare(at, entry.size, texts_, entry.offset, entry.size) == 0)
@@ -41,6 +43,8 @@ class SearchIndex {
   std::string texts_;
   std::array<std::vector<Entry>, 256> single_;           // texts of one byte, by it
   std::vector<std::vector<Entry>> double_ = std::vector<std::vector<Entry>>(65536);  // by two
+  std::vector<std::uint64_t> filed_keys_ = std::vector<std::uint64_t>(65536 / 64);  // a bit
+                                                                 // per non-empty double_
   std::size_t longest_ = 0;
 };
 

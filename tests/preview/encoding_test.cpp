@@ -60,20 +60,17 @@ TEST(Encoding, ReadableShowsCharactersAndUndecodableBytesAsHex) {
   EXPECT_EQ(readable("\xE6\xA0", Encoding::kUtf8), "<E6><A0>");
 }
 
-TEST(Encoding, CharacterWalkFindsTheCharacterStarts) {
-  // ア is 83 41: its second byte is 'A'.
-  const std::string sjis = "\x83\x41" "A\x83";
-  CharacterWalk walk(sjis, Encoding::kShiftJis);
-  EXPECT_TRUE(walk.starts_at(0));
-  EXPECT_FALSE(walk.starts_at(1));
-  EXPECT_TRUE(walk.starts_at(2));
-  EXPECT_TRUE(walk.starts_at(3));  // a lone lead byte at the end stands alone
-  EXPECT_TRUE(walk.starts_at(4));
+TEST(Encoding, InsideCharacterTellsWhereACutSplitsOne) {
+  // ア is 83 41: its second byte is 'A'. ャあ is 83 83 82 A0.
+  const std::string sjis = "\x83\x41" "A\x83\x83\x82\xA0\x83";
+  const bool expected[] = {false, true, false, false, true, false, true, false, false};
+  for (std::size_t at = 0; at <= sjis.size(); ++at)
+    EXPECT_EQ(inside_character(sjis, at, Encoding::kShiftJis), expected[at]) << at;
+  EXPECT_FALSE(inside_character("\x83 ", 1, Encoding::kShiftJis));  // no trail byte
   const std::string utf8 = "\xE6\xA0\xAA" "a";
-  CharacterWalk utf8_walk(utf8, Encoding::kUtf8);
-  EXPECT_FALSE(utf8_walk.starts_at(1));
-  EXPECT_FALSE(utf8_walk.starts_at(2));
-  EXPECT_TRUE(utf8_walk.starts_at(3));
+  const bool utf8_expected[] = {false, true, true, false, false};
+  for (std::size_t at = 0; at <= utf8.size(); ++at)
+    EXPECT_EQ(inside_character(utf8, at, Encoding::kUtf8), utf8_expected[at]) << at;
 }
 
 }  // namespace
