@@ -7,7 +7,7 @@
 
 namespace okikae::preview {
 
-inline constexpr std::size_t kCp932Leads = 31 + 29;      // 0x81-0x9F and 0xE0-0xFC
+inline constexpr std::size_t kCp932Leads = 31 + 29;       // 0x81-0x9F and 0xE0-0xFC
 inline constexpr std::size_t kCp932Trails = 0xFD - 0x40;  // 0x40-0xFC
 
 // Code points of the double-byte characters, row by lead byte; 0 where there is none.

@@ -142,7 +142,8 @@ char32_t character_at(std::string_view text, std::size_t at, std::size_t size, E
     return c == 0 ? kNoCharacter : c;
   }
   char32_t c = byte & (0x7F >> size);
-  for (std::size_t i = 1; i < size; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+  for (std::size_t i = 1; i < size; ++i)
+    c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   if (c < kLeast[size] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kNoCharacter;
   return c;

@@ -28,13 +28,13 @@ class EncodingDetector {
   Encoding verdict() const;
 
  private:
-  std::size_t fed_ = 0;       // bytes fed so far
-  bool bom_ = false;          // the text began with EF BB BF
-  bool high_ = false;         // a byte past 0x7F was seen
-  bool utf8_ = true;          // still valid UTF-8
-  int utf8_pending_ = 0;      // continuation bytes still due
-  bool sjis_ = true;          // still fits code page 932
-  bool sjis_trail_ = false;   // the next byte must be a trail byte
+  std::size_t fed_ = 0;      // bytes fed so far
+  bool bom_ = false;         // the text began with EF BB BF
+  bool high_ = false;        // a byte past 0x7F was seen
+  bool utf8_ = true;         // still valid UTF-8
+  int utf8_pending_ = 0;     // continuation bytes still due
+  bool sjis_ = true;         // still fits code page 932
+  bool sjis_trail_ = false;  // the next byte must be a trail byte
 };
 
 // Bytes of the character that starts at `at` of `text` read in `encoding`: 1 for a byte

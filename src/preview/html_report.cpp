@@ -1,4 +1,6 @@
 // The report as one HTML page: inline CSS only, no script, nothing fetched, UTF-8.
+#include <algorithm>
+
 #include "preview/report.hpp"
 
 namespace okikae::preview {
@@ -30,6 +32,7 @@ sup.by{font-size:.65em;color:#555;font-family:sans-serif;margin-left:1px}
  background:#eceff1;white-space:nowrap} .flag.bad{background:#ffe0b2}
 tr.skipped td{color:#777}
 .note{color:#555;font-size:.9em}
+.side{display:inline-block;width:3.6em;color:#777;font-size:.75em}
 )";
 
 // Appends `text` escaped for HTML.
@@ -121,25 +124,34 @@ class Page {
       escape(out_, warning.explanation);
       out_ += "</p>\n";
       if (!warning.places.empty()) {
-        out_ += "<table><tr><th>Where</th><th>Pair</th><th>Text</th></tr>\n";
+        const bool texts = std::any_of(warning.places.begin(), warning.places.end(),
+                                       [](const WarningPlace& place) {
+                                         return !place.context.empty() || !place.note.empty();
+                                       });
+        out_ += "<table><tr><th>Where</th><th>Pair</th>";
+        out_ += texts ? "<th>Text</th></tr>\n" : "</tr>\n";
         for (const WarningPlace& place : warning.places) {
           out_ += "<tr><td>";
           escape(out_, place.where);
           out_ += "</td><td class=\"t\">";
           escape(out_, place.pair);
-          out_ += "</td><td>";
-          if (!place.context.empty()) text(place.context);
-          if (!place.note.empty()) {
-            out_ += "<div class=\"note\">";
-            escape(out_, place.note);
-            out_ += "</div>";
+          out_ += "</td>";
+          if (texts) {
+            out_ += "<td>";
+            if (!place.context.empty()) text(place.context);
+            if (!place.note.empty()) {
+              out_ += "<div class=\"note\">";
+              escape(out_, place.note);
+              out_ += "</div>";
+            }
+            out_ += "</td>";
           }
-          out_ += "</td></tr>\n";
+          out_ += "</tr>\n";
         }
         out_ += "</table>\n";
         if (warning.count > warning.places.size())
-          out_ += "<p class=\"note\">The first " + std::to_string(warning.places.size()) +
-                  " of " + std::to_string(warning.count) + ".</p>\n";
+          out_ += "<p class=\"note\">The first " + std::to_string(warning.places.size()) + " of " +
+                  std::to_string(warning.count) + ".</p>\n";
       }
       out_ += "</div>\n";
     }
@@ -148,10 +160,12 @@ class Page {
   void pairs() {
     out_ += "<h2 id=\"pairs\">Pairs 置換の組</h2>\n";
     if (!report_.pairs_all)
-      out_ += "<p class=\"note\">More than 1,000 pairs: the pairs that replaced something or "
-              "that a rule concerns are listed (at most 1,000).</p>\n";
-    out_ += "<table><tr><th>#</th><th>Line</th><th>Search</th><th>Replacement</th>"
-            "<th>Applied</th><th>Lines</th><th>Flags</th></tr>\n";
+      out_ +=
+          "<p class=\"note\">More than 1,000 pairs: the pairs that replaced something or "
+          "that a rule concerns are listed (at most 1,000).</p>\n";
+    out_ +=
+        "<table><tr><th>#</th><th>Line</th><th>Search</th><th>Replacement</th>"
+        "<th>Applied</th><th>Lines</th><th>Flags</th></tr>\n";
     for (const PairRow& row : report_.pairs) {
       out_ += row.applies ? "<tr>" : "<tr class=\"skipped\">";
       out_ += "<td class=\"n\">" + std::to_string(row.place) + "</td><td class=\"n\">" +
@@ -182,15 +196,16 @@ class Page {
       out_ += "<p>No line changes.</p>\n";
       return;
     }
-    out_ += "<p class=\"note\">Replaced bytes are struck through, written bytes marked; the "
-            "small number names the pair (# in the table of pairs).</p>\n";
+    out_ +=
+        "<p class=\"note\">Replaced bytes are struck through, written bytes marked; the "
+        "small number names the pair (# in the table of pairs).</p>\n";
     out_ += "<table><tr><th>Where</th><th>Before / after</th></tr>\n";
     for (const ShownChange& change : report_.changes) {
       out_ += "<tr><td>";
       escape(out_, change.where);
-      out_ += "</td><td><div>";
+      out_ += "</td><td><div><span class=\"side\">before</span>";
       text(change.before, "del");
-      out_ += "</div><div>";
+      out_ += "</div><div><span class=\"side\">after</span>";
       text(change.after, "ins");
       out_ += "</div>";
       if (change.cut_short) out_ += "<div class=\"note\">(shown in part)</div>";

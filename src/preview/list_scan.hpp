@@ -14,11 +14,11 @@ namespace okikae::preview {
 
 // One text of the list: a section of at most 255 bytes of a line.
 struct ListText {
-  std::string text;            // the text as okikae takes it
-  std::uint64_t line = 0;      // line of reference.r it stands on, from 1
-  bool continues_line = false; // a later section of a line cut into 255-byte sections
+  std::string text;              // the text as okikae takes it
+  std::uint64_t line = 0;        // line of reference.r it stands on, from 1
+  bool continues_line = false;   // a later section of a line cut into 255-byte sections
   bool empty_after_cut = false;  // the empty text after a line of a multiple of 255 bytes
-  bool nul_ended = false;      // a zero byte ended it before its line did
+  bool nul_ended = false;        // a zero byte ended it before its line did
 };
 
 struct ListEntry {
@@ -29,11 +29,11 @@ struct ListEntry {
 
 // The surprises of the list's rules a pair can carry, as bits.
 enum ListRule : unsigned {
-  kCutLine = 1,         // a text is a later section of a line longer than 254 bytes
-  kEmptyAfterCut = 2,   // a text is the empty one after a multiple of 255 bytes
-  kNulEnded = 4,        // a zero byte ended a text early
-  kEmptySearch = 8,     // the search text is empty: okikae skips the pair
-  kSameTexts = 16,      // the search text is its replacement: the pair changes nothing
+  kCutLine = 1,        // a text is a later section of a line longer than 254 bytes
+  kEmptyAfterCut = 2,  // a text is the empty one after a multiple of 255 bytes
+  kNulEnded = 4,       // a zero byte ended a text early
+  kEmptySearch = 8,    // the search text is empty: okikae skips the pair
+  kSameTexts = 16,     // the search text is its replacement: the pair changes nothing
 };
 
 // The list rules `entry` shows, as ListRule bits.
@@ -62,9 +62,9 @@ class ListScanner {
 
   TextReader& reference_;
   EncodingDetector detector_;
-  std::uint64_t line_ = 1;          // line of the next section
-  bool line_goes_on_ = false;       // the last section did not end its line
-  std::uint64_t places_ = 0;        // pairs delivered
+  std::uint64_t line_ = 1;     // line of the next section
+  bool line_goes_on_ = false;  // the last section did not end its line
+  std::uint64_t places_ = 0;   // pairs delivered
   std::optional<ListText> lone_;
 };
 

@@ -38,20 +38,20 @@ struct ListRuleFindings {
 };
 
 struct ListSummary {
-  std::uint64_t pairs = 0;           // pairs read, skipped ones counted
-  std::uint64_t applied_pairs = 0;   // pairs okikae applies (a non-empty search text other
-                                     // than its replacement)
+  std::uint64_t pairs = 0;                 // pairs read, skipped ones counted
+  std::uint64_t applied_pairs = 0;         // pairs okikae applies (a non-empty search text other
+                                           // than its replacement)
   std::vector<std::uint8_t> search_sizes;  // by the number okikae's run gives a pair it applies
   Encoding encoding = Encoding::kAscii;
-  ListRuleFindings cut_lines;        // texts that are later sections of a line past 254 bytes
-  ListRuleFindings empty_after_cut;  // the empty texts after a multiple of 255 bytes
-  ListRuleFindings nul_ended;        // texts a zero byte ended early
-  ListRuleFindings empty_search;     // pairs skipped for their empty search text
-  ListRuleFindings same_texts;       // pairs whose replacement is their search text
-  std::optional<ListText> lone_text; // the lone last text, ignored
-  SearchIndex filed;                 // the search texts of the first pairs applied
-  std::uint64_t filed_pairs = 0;     // how many are filed
-  bool unreadable = false;           // reading reference.r failed
+  ListRuleFindings cut_lines;         // texts that are later sections of a line past 254 bytes
+  ListRuleFindings empty_after_cut;   // the empty texts after a multiple of 255 bytes
+  ListRuleFindings nul_ended;         // texts a zero byte ended early
+  ListRuleFindings empty_search;      // pairs skipped for their empty search text
+  ListRuleFindings same_texts;        // pairs whose replacement is their search text
+  std::optional<ListText> lone_text;  // the lone last text, ignored
+  SearchIndex filed;                  // the search texts of the first pairs applied
+  std::uint64_t filed_pairs = 0;      // how many are filed
+  bool unreadable = false;            // reading reference.r failed
 };
 
 // Reads all of `reference` (from where it stands) once.

@@ -51,13 +51,13 @@ int main(int argc, char** argv) {
     } else if (options.version) {
       status = out.write("okikae-preview " OKIKAE_VERSION "\n") ? 0 : 1;
     } else {
-      preview::Console console{in,
-                               in.is_console() ? okikae::InputKind::kConsole
-                                               : okikae::InputKind::kFileOrPipe,
-                               out,
-                               errors,
-                               preview::terminal_encoding(),
-                               out.is_console()};
+      preview::Console console{
+          in,
+          in.is_console() ? okikae::InputKind::kConsole : okikae::InputKind::kFileOrPipe,
+          out,
+          errors,
+          preview::terminal_encoding(),
+          out.is_console()};
       status = preview::run_preview(options, console);
       if (status == 0 && own_window && !options.text) open_in_browser(options.report);
     }

@@ -14,13 +14,13 @@ inline constexpr std::string_view kDefaultReport = "okikae-preview.html";
 inline constexpr std::size_t kDefaultLines = 1000;
 
 struct Options {
-  std::optional<std::string> input;         // FILE; asked for at the prompt when absent
-  std::string reference = "reference.r";    // --reference PATH
-  std::string report{kDefaultReport};       // --report PATH
-  bool text = false;                        // --text: a plain report on standard output
-  std::size_t lines = kDefaultLines;        // --lines N: changed lines shown
-  bool help = false;                        // --help
-  bool version = false;                     // --version
+  std::optional<std::string> input;       // FILE; asked for at the prompt when absent
+  std::string reference = "reference.r";  // --reference PATH
+  std::string report{kDefaultReport};     // --report PATH
+  bool text = false;                      // --text: a plain report on standard output
+  std::size_t lines = kDefaultLines;      // --lines N: changed lines shown
+  bool help = false;                      // --help
+  bool version = false;                   // --version
 };
 
 // What is wrong with a command line, said for its user.

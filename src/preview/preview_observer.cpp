@@ -100,9 +100,8 @@ void PreviewObserver::find_straddles(std::string_view head) {
   }
 }
 
-void PreviewObserver::pair_applied(std::uint64_t piece, std::uint64_t pair,
-                                   std::string_view before, std::string_view after,
-                                   std::span<const std::size_t> at) {
+void PreviewObserver::pair_applied(std::uint64_t piece, std::uint64_t pair, std::string_view before,
+                                   std::string_view after, std::span<const std::size_t> at) {
   Piece& p = piece_at(piece);
   if (!p.changed) {
     p.changed = fresh_changed();
@@ -168,9 +167,9 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
                                    std::span<const std::size_t> at, std::size_t size) {
   if (!changed.tracked) return;
   for (const std::size_t place : at) {
-    const auto written = std::find_if(changed.owner.begin() + place,
-                                      changed.owner.begin() + place + size,
-                                      [](std::uint32_t owner) { return owner != kFromInput; });
+    const auto written =
+        std::find_if(changed.owner.begin() + place, changed.owner.begin() + place + size,
+                     [](std::uint32_t owner) { return owner != kFromInput; });
     if (written == changed.owner.begin() + place + size) continue;
     ++changed.tallies.back().found.chained;
     if (wants_sample(found_.chained, changed.samples)) {
@@ -216,8 +215,8 @@ std::unique_ptr<PreviewObserver::Changed> PreviewObserver::fresh_changed() {
 
 void PreviewObserver::release(std::unique_ptr<Changed> changed) {
   // One grown large is let go: the spares stay small.
-  if (!changed || spare_.size() >= kSpareChanged ||
-      changed->owner.capacity() > kSpareBytes || changed->original.capacity() > kSpareBytes)
+  if (!changed || spare_.size() >= kSpareChanged || changed->owner.capacity() > kSpareBytes ||
+      changed->original.capacity() > kSpareBytes)
     return;
   changed->applied.clear();
   changed->tallies.clear();

@@ -50,14 +50,14 @@ class PreviewObserver final : public RunObserver {
   };
   // What is followed of a piece some pair changed.
   struct Changed {
-    std::string original;                 // the piece as read
-    std::vector<std::uint64_t> applied;   // pairs that changed it, ascending
-    std::vector<Tally> tallies;           // one per pair in `applied`
+    std::string original;                              // the piece as read
+    std::vector<std::uint64_t> applied;                // pairs that changed it, ascending
+    std::vector<Tally> tallies;                        // one per pair in `applied`
     std::vector<std::pair<Samples*, Sample>> samples;  // first places, waiting likewise
-    bool tracked = true;                  // the per-byte maps below are kept
-    std::vector<std::uint32_t> owner;     // per byte of the text now: kFromInput or its pair
-    std::vector<std::uint32_t> origin;    // per byte now: its place in `original`, or
-                                          // kFromInput for bytes a pair wrote
+    bool tracked = true;                               // the per-byte maps below are kept
+    std::vector<std::uint32_t> owner;       // per byte of the text now: kFromInput or its pair
+    std::vector<std::uint32_t> origin;      // per byte now: its place in `original`, or
+                                            // kFromInput for bytes a pair wrote
     std::vector<std::uint32_t> removed_by;  // per byte of `original`: the pair that replaced it
   };
   struct Piece {
@@ -87,18 +87,18 @@ class PreviewObserver final : public RunObserver {
   std::size_t lines_shown_;
   RunFindings found_;
   EncodingDetector input_encoding_;
-  std::deque<Piece> pieces_;          // read and not yet written, from first_piece_ on
+  std::deque<Piece> pieces_;  // read and not yet written, from first_piece_ on
   std::uint64_t first_piece_ = 0;
-  std::uint64_t next_piece_ = 0;      // pieces read for the first time so far
-  std::uint64_t line_ = 1;            // line of the next piece
-  std::uint64_t offset_ = 0;          // bytes of that line before the next piece
-  std::uint64_t pieces_in_line_ = 0;  // pieces of the current line read so far
-  std::string tail_;                  // the end of the last piece, when its line goes on
+  std::uint64_t next_piece_ = 0;                 // pieces read for the first time so far
+  std::uint64_t line_ = 1;                       // line of the next piece
+  std::uint64_t offset_ = 0;                     // bytes of that line before the next piece
+  std::uint64_t pieces_in_line_ = 0;             // pieces of the current line read so far
+  std::string tail_;                             // the end of the last piece, when its line goes on
   std::vector<std::unique_ptr<Changed>> spare_;  // followed pieces written, kept for reuse
   std::vector<std::uint32_t> owner_scratch_;     // the next owners and origins being built
   std::vector<std::uint32_t> origin_scratch_;
   std::uint64_t last_changed_line_ = 0;  // the last line found changed (0: none)
-  bool showing_line_ = false;             // that line's changed pieces are kept
+  bool showing_line_ = false;            // that line's changed pieces are kept
 };
 
 }  // namespace okikae::preview

@@ -71,7 +71,8 @@ int preview(const Options& options, Console& console, const RewriteSettings& set
   auto reference = File::open_for_reading(options.reference);
   if (!reference) return fail_about(console, options.reference, messages::kNotFoundFile);
   if (!options.text && (same_file(options.report, *input) || same_file(options.report, *reference)))
-    return fail(console, "the report " + options.report + " would overwrite the input or the list\n");
+    return fail(console,
+                "the report " + options.report + " would overwrite the input or the list\n");
 
   TextReader list_text(*reference, kReferenceBlock);
   const ListSummary list = summarize_list(list_text);

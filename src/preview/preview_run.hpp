@@ -14,8 +14,8 @@ namespace okikae::preview {
 struct Console {
   ByteSource& in;
   InputKind in_kind;
-  ByteSink& out;       // the prompt, the plain report, the line naming the report written
-  ByteSink& errors;    // what went wrong
+  ByteSink& out;     // the prompt, the plain report, the line naming the report written
+  ByteSink& errors;  // what went wrong
   TerminalEncoding encoding = TerminalEncoding::kUtf8;
   bool colour = false;  // the plain report may use ANSI colours
 };

@@ -7,9 +7,16 @@ namespace {
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
-// A text of the list as one line of readable text.
+// Bytes of a list's text shown in a label before it is cut short.
+constexpr std::size_t kLabelBytes = 48;
+
+// A text of the list as one line of readable text; a long one cut short, with its length.
 std::string list_text(std::string_view text, Encoding encoding) {
-  return text.empty() ? "(empty)" : readable(text, encoding);
+  if (text.empty()) return "(empty)";
+  if (text.size() <= kLabelBytes + 8) return readable(text, encoding);
+  std::size_t cut = 0;
+  while (cut < kLabelBytes) cut += character_size(text, cut, encoding);
+  return readable(text.substr(0, cut), encoding) + "… (" + std::to_string(text.size()) + " bytes)";
 }
 
 class Builder {
@@ -64,8 +71,10 @@ class Builder {
     for (const Sample& sample : samples.first) {
       std::vector<std::uint32_t> owners(sample.context.size(), kFromInput);
       std::fill_n(owners.begin() + sample.mark_at, sample.mark_size, kMarked);
-      WarningPlace place{"line " + number(sample.line), pair_label(sample.pair),
-                         segments_of(sample.context, encoding, owners), {}};
+      WarningPlace place{"line " + number(sample.line),
+                         pair_label(sample.pair),
+                         segments_of(sample.context, encoding, owners),
+                         {}};
       if (!other.empty()) place.note = std::string(other) + pair_label(sample.other_pair);
       places.push_back(std::move(place));
     }
@@ -78,7 +87,8 @@ class Builder {
     for (const ListSample& sample : found.first)
       warning.places.push_back({"reference.r line " + number(sample.line),
                                 "#" + number(sample.place),
-                                segments_of(sample.text, list_encoding_), {}});
+                                segments_of(sample.text, list_encoding_),
+                                {}});
     report_.warnings.push_back(std::move(warning));
   }
 
@@ -93,22 +103,27 @@ class Builder {
                          "replacing them breaks the character (with A → B, ア is 83 41 and "
                          "becomes ィ).",
                      places_of(damaged, input_encoding_, {})});
-    const auto family = [](Encoding e) { return reads_as_utf8(e) ? 1 : e == Encoding::kShiftJis ? 2 : 3; };
+    const auto family = [](Encoding e) {
+      return reads_as_utf8(e) ? 1 : e == Encoding::kShiftJis ? 2 : 3;
+    };
     if (list_.encoding != Encoding::kAscii && input_encoding_ != Encoding::kAscii &&
         family(list_.encoding) != family(input_encoding_))
-      out.push_back({"The list and the input are in different encodings", 1,
+      out.push_back({"The list and the input are in different encodings",
+                     1,
                      "reference.r is " + std::string(encoding_name(list_.encoding)) +
                          ", the input is " + std::string(encoding_name(input_encoding_)) +
                          ": their texts are matched as bytes, so the list's non-ASCII texts "
                          "will not be found. Save reference.r in the input's encoding.",
                      {}});
     if (list_.encoding == Encoding::kUtf8Bom)
-      out.push_back({"reference.r begins with a UTF-8 byte order mark", 1,
+      out.push_back({"reference.r begins with a UTF-8 byte order mark",
+                     1,
                      "Its three bytes EF BB BF are part of the first search text, which then "
                      "matches only where the input holds them too.",
                      {}});
     if (pairs_.never_applied) {
-      Warning warning{"Pairs never applied", pairs_.never_applied,
+      Warning warning{"Pairs never applied",
+                      pairs_.never_applied,
                       "Pairs whose search text was found nowhere (as the pairs before them "
                       "left the text).",
                       {}};
@@ -117,7 +132,8 @@ class Builder {
                                   "#" + number(pair.place) + " " +
                                       list_text(pair.search, list_encoding_) + " → " +
                                       list_text(pair.replacement, list_encoding_),
-                                  {}, {}});
+                                  {},
+                                  {}});
       out.push_back(std::move(warning));
     }
     if (run_.straddles.count)
@@ -127,9 +143,11 @@ class Builder {
                      "replaced.",
                      places_of(run_.straddles, input_encoding_, {})});
     if (list_.filed_pairs < list_.applied_pairs && (run_.straddles.count || run_.boundaries))
-      out.push_back({"Checked for the first pairs only", list_.filed_pairs,
+      out.push_back({"Checked for the first pairs only",
+                     list_.filed_pairs,
                      "Shadowed pairs and texts across piece boundaries are looked for with the "
-                     "first " + number(list_.filed_pairs) + " pairs okikae applies.",
+                     "first " +
+                         number(list_.filed_pairs) + " pairs okikae applies.",
                      {}});
     if (run_.shadowed.count)
       out.push_back({"Shadowed pairs", run_.shadowed.count,
@@ -154,11 +172,14 @@ class Builder {
     add_list_rule(list_.same_texts, "Pairs that change nothing",
                   "The replacement is the search text itself.");
     if (list_.lone_text)
-      out.push_back({"A lone last line is ignored", 1,
+      out.push_back({"A lone last line is ignored",
+                     1,
                      "reference.r has an odd number of texts: the last one has no replacement "
                      "text and okikae ignores it.",
-                     {{"reference.r line " + number(list_.lone_text->line), {},
-                       segments_of(list_.lone_text->text, list_encoding_), {}}}});
+                     {{"reference.r line " + number(list_.lone_text->line),
+                       {},
+                       segments_of(list_.lone_text->text, list_encoding_),
+                       {}}}});
   }
 
   std::vector<std::string> flags_of(const ShownPair& shown, const PairFindings* found) const {
@@ -208,7 +229,8 @@ class Builder {
         change.where += ", bytes " + number(piece.offset + 1) + "–" +
                         number(piece.offset + piece.before.size());
       const auto owners = [&](const std::vector<std::uint32_t>& by) {
-        return piece.tracked ? std::span<const std::uint32_t>(by) : std::span<const std::uint32_t>();
+        return piece.tracked ? std::span<const std::uint32_t>(by)
+                             : std::span<const std::uint32_t>();
       };
       change.before = segments_of(piece.before, input_encoding_, owners(piece.removed_by));
       change.after = segments_of(piece.after, input_encoding_, owners(piece.written_by));
@@ -249,8 +271,9 @@ class Builder {
 }  // namespace
 
 const MarkName* Report::mark(std::uint32_t pair) const {
-  const auto found = std::lower_bound(marks.begin(), marks.end(), pair,
-                                      [](const auto& entry, std::uint32_t p) { return entry.first < p; });
+  const auto found =
+      std::lower_bound(marks.begin(), marks.end(), pair,
+                       [](const auto& entry, std::uint32_t p) { return entry.first < p; });
   return found != marks.end() && found->first == pair ? &found->second : nullptr;
 }
 

@@ -28,10 +28,10 @@ struct ReportSources {
 inline constexpr std::uint32_t kMarked = 0;
 
 struct WarningPlace {
-  std::string where;              // "line 12" or "reference.r line 3"
-  std::string pair;               // the pair concerned, "#4 ア → イ"; may be empty
-  std::vector<Segment> context;   // the text around it, the place owned by kMarked
-  std::string note;               // more about it; may be empty
+  std::string where;             // "line 12" or "reference.r line 3"
+  std::string pair;              // the pair concerned, "#4 ア → イ"; may be empty
+  std::vector<Segment> context;  // the text around it, the place owned by kMarked
+  std::string note;              // more about it; may be empty
 };
 
 struct Warning {
@@ -53,9 +53,9 @@ struct PairRow {
 };
 
 struct ShownChange {
-  std::string where;              // "line 12", or "line 12, bytes 1023-2045"
-  std::vector<Segment> before;    // owners: the pair (run number) that replaced each part
-  std::vector<Segment> after;     // owners: the pair that wrote each part
+  std::string where;            // "line 12", or "line 12, bytes 1023-2045"
+  std::vector<Segment> before;  // owners: the pair (run number) that replaced each part
+  std::vector<Segment> after;   // owners: the pair that wrote each part
   bool cut_short = false;
 };
 
@@ -66,17 +66,17 @@ struct MarkName {
 };
 
 struct Report {
-  std::string title;                    // names the input and the list
+  std::string title;  // names the input and the list
   std::vector<Warning> warnings;
   std::vector<PairRow> pairs;
-  std::uint64_t pairs_left = 0;         // pairs not among the rows
+  std::uint64_t pairs_left = 0;  // pairs not among the rows
   bool pairs_all = true;
   std::vector<ShownChange> changes;
   std::uint64_t changed_lines = 0;
   std::uint64_t changed_lines_left = 0;
   std::vector<std::pair<std::string, std::string>> summary;  // label, value
   std::vector<std::pair<std::uint32_t, MarkName>> marks;     // by run number, sorted
-  std::string stop;                     // where okikae would stop; empty when it completes
+  std::string stop;  // where okikae would stop; empty when it completes
 
   // The mark name of run number `pair`; nullptr when unknown.
   const MarkName* mark(std::uint32_t pair) const;

@@ -38,7 +38,7 @@ ReportPairs gather_pairs(TextReader& reference, const ListSummary& list, const R
   std::uint64_t run_number = 0;
   while (scanner.next(entry)) {
     ShownPair shown{entry.place, kNotApplied, entry.search.line, entry.replacement.line,
-                    {}, {}, list_rules(entry)};
+                    {},          {},          list_rules(entry)};
     const PairFindings* findings = nullptr;
     if (changes_text(entry)) {
       shown.run_number = run_number++;

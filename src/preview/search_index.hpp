@@ -41,10 +41,11 @@ class SearchIndex {
     std::uint32_t size;
   };
   std::string texts_;
-  std::array<std::vector<Entry>, 256> single_;           // texts of one byte, by it
+  std::array<std::vector<Entry>, 256> single_;  // texts of one byte, by it
   std::vector<std::vector<Entry>> double_ = std::vector<std::vector<Entry>>(65536);  // by two
-  std::vector<std::uint64_t> filed_keys_ = std::vector<std::uint64_t>(65536 / 64);  // a bit
-                                                                 // per non-empty double_
+  std::vector<std::uint64_t> filed_keys_ =
+      std::vector<std::uint64_t>(65536 / 64);  // a bit
+                                               // per non-empty double_
   std::size_t longest_ = 0;
 };
 

@@ -20,9 +20,8 @@ std::vector<Segment> segments_of(std::string_view bytes, Encoding encoding,
   for (std::size_t at = 0; at < bytes.size();) {
     std::size_t size = character_size(bytes, at, encoding);
     // A character whose bytes different pairs made (a damaged one) shows byte by byte.
-    if (!owners.empty() &&
-        std::any_of(owners.begin() + at + 1, owners.begin() + at + size,
-                    [&](std::uint32_t owner) { return owner != owners[at]; }))
+    if (!owners.empty() && std::any_of(owners.begin() + at + 1, owners.begin() + at + size,
+                                       [&](std::uint32_t owner) { return owner != owners[at]; }))
       size = 1;
     const char32_t c = size == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80 &&
                                character_size(bytes, at, encoding) > 1

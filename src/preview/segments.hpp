@@ -15,8 +15,8 @@
 namespace okikae::preview {
 
 struct Segment {
-  std::string text;              // UTF-8; for hex, the bytes as "83 41"
-  bool hex = false;              // bytes that are no readable character
+  std::string text;                  // UTF-8; for hex, the bytes as "83 41"
+  bool hex = false;                  // bytes that are no readable character
   std::uint32_t owner = kFromInput;  // who made (or replaced) these bytes
 };
 

@@ -37,7 +37,8 @@ std::string for_terminal(std::string_view utf8, TerminalEncoding encoding) {
   for (std::size_t lead = 0; lead < 256; ++lead) {
     if (!is_cp932_lead(static_cast<unsigned char>(lead))) continue;
     for (std::size_t trail = 0x40; trail <= 0xFC; ++trail) {
-      const char32_t c = cp932_double(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      const char32_t c =
+          cp932_double(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
       if (c != 0) bytes_of.emplace(c, static_cast<std::uint16_t>(lead << 8 | trail));
     }
   }

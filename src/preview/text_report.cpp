@@ -105,7 +105,8 @@ class Plain {
       for (const std::string& flag : row.flags) out_ += "; " + flag;
       out_ += "\n";
     }
-    if (report_.pairs_left) out_ += std::to_string(report_.pairs_left) + " more pairs not listed.\n";
+    if (report_.pairs_left)
+      out_ += std::to_string(report_.pairs_left) + " more pairs not listed.\n";
   }
 
   void changes() {

@@ -62,12 +62,16 @@ TEST(Encoding, ReadableShowsCharactersAndUndecodableBytesAsHex) {
 
 TEST(Encoding, InsideCharacterTellsWhereACutSplitsOne) {
   // ア is 83 41: its second byte is 'A'. ャあ is 83 83 82 A0.
-  const std::string sjis = "\x83\x41" "A\x83\x83\x82\xA0\x83";
+  const std::string sjis =
+      "\x83\x41"
+      "A\x83\x83\x82\xA0\x83";
   const bool expected[] = {false, true, false, false, true, false, true, false, false};
   for (std::size_t at = 0; at <= sjis.size(); ++at)
     EXPECT_EQ(inside_character(sjis, at, Encoding::kShiftJis), expected[at]) << at;
   EXPECT_FALSE(inside_character("\x83 ", 1, Encoding::kShiftJis));  // no trail byte
-  const std::string utf8 = "\xE6\xA0\xAA" "a";
+  const std::string utf8 =
+      "\xE6\xA0\xAA"
+      "a";
   const bool utf8_expected[] = {false, true, true, false, false};
   for (std::size_t at = 0; at <= utf8.size(); ++at)
     EXPECT_EQ(inside_character(utf8, at, Encoding::kUtf8), utf8_expected[at]) << at;

@@ -29,7 +29,8 @@ struct Expected {
 
 std::uint64_t occurrences(const std::string& text, const std::string& search) {
   std::uint64_t count = 0;
-  for (auto at = text.find(search); at != std::string::npos; at = text.find(search, at + search.size()))
+  for (auto at = text.find(search); at != std::string::npos;
+       at = text.find(search, at + search.size()))
     ++count;
   return count;
 }
@@ -38,8 +39,7 @@ Expected expected_of(const std::string& input, const std::string& list) {
   std::vector<model::Pair> applying;
   for (const model::Pair& pair : model::pairs_of(model::delivered(list)))
     if (can_change(pair.first, pair.second)) applying.push_back(pair);
-  const std::vector<std::string> pieces =
-      model::cut_reads(model::delivered(input), model::kPiece);
+  const std::vector<std::string> pieces = model::cut_reads(model::delivered(input), model::kPiece);
   std::vector<std::uint64_t> line_of(pieces.size());
   for (std::size_t p = 0, line = 1; p < pieces.size(); ++p) {
     line_of[p] = line;
@@ -48,16 +48,17 @@ Expected expected_of(const std::string& input, const std::string& list) {
   Expected expected;
   std::map<std::size_t, std::string> final_text;  // of the changed pieces
   std::map<std::size_t, std::uint64_t> last_line;
-  const model::Rewrite run = model::rewrite(
-      {input}, {list},
-      [&](std::size_t piece, std::size_t pair, const std::string& before, const std::string& after) {
-        expected.applied[pair] += occurrences(before, applying[pair].first);
-        if (last_line[pair] != line_of[piece]) {
-          last_line[pair] = line_of[piece];
-          ++expected.lines_changed[pair];
-        }
-        final_text[piece] = after;
-      });
+  const model::Rewrite run =
+      model::rewrite({input}, {list},
+                     [&](std::size_t piece, std::size_t pair, const std::string& before,
+                         const std::string& after) {
+                       expected.applied[pair] += occurrences(before, applying[pair].first);
+                       if (last_line[pair] != line_of[piece]) {
+                         last_line[pair] = line_of[piece];
+                         ++expected.lines_changed[pair];
+                       }
+                       final_text[piece] = after;
+                     });
   expected.too_long = run.status == model::Status::kPieceTooLong;
   std::uint64_t last_changed = 0;
   for (auto& [piece, text] : final_text) {

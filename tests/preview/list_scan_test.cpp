@@ -56,7 +56,8 @@ TEST(ListScan, AgreesWithReadPairOnEveryRule) {
       std::string(600, 'y') + "\nz\n",
       std::string(254, 'w') + "\nv\n" + std::string(255, 'u'),
       "ab\0cd\nef\n\ngh\n\0\nq\n"s,
-      "a\nb\x1a" "c\nd\n",
+      "a\nb\x1a"
+      "c\nd\n",
       "a\r\r\nb\n",
   };
   for (const std::string& list : lists) expect_same_pairs_as_okikae(list);
@@ -88,8 +89,7 @@ TEST(ListScan, TellsLinesAndRulesOfEachText) {
   EXPECT_EQ(scanned.lone->text, "color");
   EXPECT_EQ(scanned.lone->line, 4u);
 
-  const Scanned rules =
-      scan("ab\0cd\nX\n\nY\nsame\nsame\n"s + std::string(300, 'z') + "\nW\nV\n");
+  const Scanned rules = scan("ab\0cd\nX\n\nY\nsame\nsame\n"s + std::string(300, 'z') + "\nW\nV\n");
   ASSERT_EQ(rules.entries.size(), 5u);
   EXPECT_EQ(list_rules(rules.entries[0]), unsigned{kNulEnded});
   EXPECT_EQ(rules.entries[0].search.text, "ab");
@@ -114,8 +114,10 @@ TEST(ListScan, SummaryCountsAndFilesTheAppliedPairs) {
   EXPECT_EQ(summary.same_texts.count, 1u);
   EXPECT_EQ(summary.filed_pairs, 2u);
   std::vector<std::uint32_t> found;
-  summary.filed.starting_at("abx", 0, [&](std::uint32_t pair, std::size_t) { found.push_back(pair); });
-  summary.filed.starting_at("abx", 2, [&](std::uint32_t pair, std::size_t) { found.push_back(pair); });
+  summary.filed.starting_at("abx", 0,
+                            [&](std::uint32_t pair, std::size_t) { found.push_back(pair); });
+  summary.filed.starting_at("abx", 2,
+                            [&](std::uint32_t pair, std::size_t) { found.push_back(pair); });
   EXPECT_EQ(found, (std::vector<std::uint32_t>{0, 1}));
 }
 

@@ -25,8 +25,8 @@ TEST(Options, DefaultsWithNoArgument) {
 }
 
 TEST(Options, EveryOptionInBothForms) {
-  const Options spaced = std::get<Options>(parse(
-      {"--reference", "list.r", "--report", "out.html", "--text", "--lines", "5", "in.txt"}));
+  const Options spaced = std::get<Options>(
+      parse({"--reference", "list.r", "--report", "out.html", "--text", "--lines", "5", "in.txt"}));
   const Options joined = std::get<Options>(
       parse({"in.txt", "--reference=list.r", "--report=out.html", "--lines=5", "--text"}));
   for (const Options& options : {spaced, joined}) {
@@ -48,8 +48,8 @@ TEST(Options, DoubleDashEndsTheOptions) {
 
 TEST(Options, MistakesAreUsageErrors) {
   const std::vector<std::vector<std::string_view>> wrong = {
-      {"--frobnicate"}, {"-x"},          {"--lines"},         {"--lines", "many"},
-      {"--lines=-1"},   {"--text=yes"},  {"a.txt", "b.txt"},  {"--report="},
+      {"--frobnicate"}, {"-x"},           {"--lines"},        {"--lines", "many"},
+      {"--lines=-1"},   {"--text=yes"},   {"a.txt", "b.txt"}, {"--report="},
       {"--reference"},  {"--lines", "5x"}};
   for (const auto& arguments : wrong)
     EXPECT_TRUE(std::holds_alternative<UsageError>(parse(arguments))) << arguments[0];

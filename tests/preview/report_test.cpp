@@ -16,8 +16,9 @@ const std::string kKabushikiSjis = "\x8A\x94\x8E\xAE\x89\xEF\x8E\xD0";
 const std::string kKabushikiUtf8 = "株式会社";
 
 TEST(Report, HtmlIsSelfContainedEscapedAndWarningsComeFirst) {
-  const std::string page = html_report(report_of(
-      "<script>alert(1)</script> & \"" + kKabushikiSjis + "\"\r\n", "A\r\nB\r\n" + kKabushikiSjis + "\r\n\x87\x8A\r\n"));
+  const std::string page =
+      html_report(report_of("<script>alert(1)</script> & \"" + kKabushikiSjis + "\"\r\n",
+                            "A\r\nB\r\n" + kKabushikiSjis + "\r\n\x87\x8A\r\n"));
   EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;"), std::string::npos);
@@ -40,7 +41,7 @@ TEST(Report, BothEncodingsReadWhenListAndInputDiffer) {
   const std::string page = html_report(report);
   ASSERT_FALSE(report.warnings.empty());
   EXPECT_EQ(report.warnings[0].title, "The list and the input are in different encodings");
-  EXPECT_NE(page.find("株式会社"), std::string::npos);   // the UTF-8 list reads
+  EXPECT_NE(page.find("株式会社"), std::string::npos);        // the UTF-8 list reads
   EXPECT_EQ(page.find("class=\"hex\">"), std::string::npos);  // no byte left undecoded
   const Report same = report_of(kKabushikiSjis + "\r\n", kKabushikiSjis + "\r\nKK\r\n");
   for (const Warning& warning : same.warnings)
@@ -48,8 +49,7 @@ TEST(Report, BothEncodingsReadWhenListAndInputDiffer) {
 }
 
 TEST(Report, ListRulesAndNeverAppliedAreWarnings) {
-  const Report report =
-      report_of("colour\n", std::string(255, 'x') + "\nA\ncolour\ncolor\n");
+  const Report report = report_of("colour\n", std::string(255, 'x') + "\nA\ncolour\ncolor\n");
   std::vector<std::string> titles;
   for (const Warning& warning : report.warnings) titles.push_back(warning.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Pairs never applied",
