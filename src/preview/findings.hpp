@@ -30,6 +30,7 @@ struct Sample {
 struct Samples {
   std::uint64_t count = 0;
   std::vector<Sample> first;
+  std::size_t waiting = 0;  // first places held by pieces not yet written
   // Counts one more; true when its details are to be kept (then push to `first`).
   bool counts_kept();
 };

@@ -39,12 +39,10 @@ Sample sample_of(std::string_view text, std::size_t at, std::size_t size, Encodi
   return sample;
 }
 
-// Whether a piece keeps one more first place for `samples`: while the findings want more.
-bool wants_sample(const Samples& samples, const std::vector<std::pair<Samples*, Sample>>& waiting) {
-  if (samples.first.size() >= kSamplesKept) return false;
-  std::size_t own = 0;
-  for (const auto& entry : waiting) own += entry.first == &samples;
-  return samples.first.size() + own < kSamplesKept;
+// Whether one more first place is to be kept for `samples`: while those kept and those
+// waiting in pieces not yet written are fewer than wanted.
+bool wants_sample(const Samples& samples) {
+  return samples.first.size() + samples.waiting < kSamplesKept;
 }
 
 }  // namespace
@@ -111,7 +109,7 @@ void PreviewObserver::pair_applied(std::uint64_t piece, std::uint64_t pair, std:
     if (c.tracked) {
       c.owner.assign(before.size(), kFromInput);
       c.origin.resize(before.size());
-      std::iota(c.origin.begin(), c.origin.end(), std::uint32_t{0});
+      std::iota(c.origin.begin(), c.origin.end(), std::uint16_t{0});
       c.removed_by.assign(before.size(), kFromInput);
     }
   }
@@ -137,13 +135,15 @@ void PreviewObserver::judge_damage(Changed& changed, std::uint64_t line, std::ui
         !inside_character(before, place + size, encoding))
       continue;
     ++(utf8 ? findings.damaged_utf8 : findings.damaged_cp932);
-    if (wants_sample(samples, changed.samples))
+    if (wants_sample(samples)) {
+      ++samples.waiting;
       changed.samples.emplace_back(&samples, sample_of(before, place, size, encoding, pair, line));
+    }
   }
 }
 
 void PreviewObserver::commit(const Piece& piece) {
-  const Changed& changed = *piece.changed;
+  Changed& changed = *piece.changed;
   for (const Tally& tally : changed.tallies) {
     PairFindings& findings = found_.pairs[tally.pair];
     findings.applied += tally.found.applied;
@@ -158,8 +158,11 @@ void PreviewObserver::commit(const Piece& piece) {
     found_.damaged_utf8.count += tally.found.damaged_utf8;
     found_.chained.count += tally.found.chained;
   }
-  for (const auto& [samples, sample] : changed.samples)
-    if (samples->first.size() < kSamplesKept) samples->first.push_back(sample);
+  for (auto& [samples, sample] : changed.samples) {
+    --samples->waiting;
+    if (samples->first.size() < kSamplesKept) samples->first.push_back(std::move(sample));
+  }
+  changed.samples.clear();
 }
 
 void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::uint64_t pair,
@@ -172,7 +175,8 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
                      [](std::uint32_t owner) { return owner != kFromInput; });
     if (written == changed.owner.begin() + place + size) continue;
     ++changed.tallies.back().found.chained;
-    if (wants_sample(found_.chained, changed.samples)) {
+    if (wants_sample(found_.chained)) {
+      ++found_.chained.waiting;
       Sample sample = sample_of(before, place, size, input_encoding_.verdict(), pair, line);
       sample.other_pair = *written;
       changed.samples.emplace_back(&found_.chained, std::move(sample));
@@ -187,7 +191,7 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
   const std::size_t replacement = (after.size() + at.size() * size - before.size()) / at.size();
   const auto by = static_cast<std::uint32_t>(pair);
   std::vector<std::uint32_t>& owner = owner_scratch_;
-  std::vector<std::uint32_t>& origin = origin_scratch_;
+  std::vector<std::uint16_t>& origin = origin_scratch_;
   owner.clear();
   origin.clear();
   std::size_t done = 0;
@@ -195,9 +199,9 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
     owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.begin() + place);
     origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.begin() + place);
     for (std::size_t k = place; k < place + size; ++k)
-      if (changed.origin[k] != kFromInput) changed.removed_by[changed.origin[k]] = by;
+      if (changed.origin[k] != kNoOrigin) changed.removed_by[changed.origin[k]] = by;
     owner.insert(owner.end(), replacement, by);
-    origin.insert(origin.end(), replacement, kFromInput);
+    origin.insert(origin.end(), replacement, kNoOrigin);
     done = place + size;
   }
   owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.end());
@@ -214,13 +218,16 @@ std::unique_ptr<PreviewObserver::Changed> PreviewObserver::fresh_changed() {
 }
 
 void PreviewObserver::release(std::unique_ptr<Changed> changed) {
+  if (!changed) return;
+  // First places of a piece never written (put off, or past a stop) are let go.
+  for (const auto& waiting : changed->samples) --waiting.first->waiting;
+  changed->samples.clear();
   // One grown large is let go: the spares stay small.
-  if (!changed || spare_.size() >= kSpareChanged || changed->owner.capacity() > kSpareBytes ||
+  if (spare_.size() >= kSpareChanged || changed->owner.capacity() > kSpareBytes ||
       changed->original.capacity() > kSpareBytes)
     return;
   changed->applied.clear();
   changed->tallies.clear();
-  changed->samples.clear();
   spare_.push_back(std::move(changed));
 }
 

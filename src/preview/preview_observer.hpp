@@ -26,6 +26,9 @@ inline constexpr std::size_t kMostTrackedBytes = std::size_t{256} * 1024;
 // Bytes of a changed piece kept for showing, each side.
 inline constexpr std::size_t kMostShownBytes = std::size_t{16} * 1024;
 
+// The origin of a byte a pair wrote.
+inline constexpr std::uint16_t kNoOrigin = 0xFFFF;
+
 class PreviewObserver final : public RunObserver {
  public:
   // `list` must outlive the observer; `lines_shown` changed lines are kept in full.
@@ -56,8 +59,8 @@ class PreviewObserver final : public RunObserver {
     std::vector<std::pair<Samples*, Sample>> samples;  // first places, waiting likewise
     bool tracked = true;                               // the per-byte maps below are kept
     std::vector<std::uint32_t> owner;       // per byte of the text now: kFromInput or its pair
-    std::vector<std::uint32_t> origin;      // per byte now: its place in `original`, or
-                                            // kFromInput for bytes a pair wrote
+    std::vector<std::uint16_t> origin;      // per byte now: its place in `original` (a piece
+                                            // as read fits), or kNoOrigin for bytes a pair wrote
     std::vector<std::uint32_t> removed_by;  // per byte of `original`: the pair that replaced it
   };
   struct Piece {
@@ -96,7 +99,7 @@ class PreviewObserver final : public RunObserver {
   std::string tail_;                             // the end of the last piece, when its line goes on
   std::vector<std::unique_ptr<Changed>> spare_;  // followed pieces written, kept for reuse
   std::vector<std::uint32_t> owner_scratch_;     // the next owners and origins being built
-  std::vector<std::uint32_t> origin_scratch_;
+  std::vector<std::uint16_t> origin_scratch_;
   std::uint64_t last_changed_line_ = 0;  // the last line found changed (0: none)
   bool showing_line_ = false;            // that line's changed pieces are kept
 };
