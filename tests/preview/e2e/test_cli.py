@@ -114,3 +114,32 @@ def test_memory_running_out_is_told(tool, run_folder):
     done = run(tool, run_folder, ["in.txt"], limit=24 << 20)
     assert done.returncode == 1
     assert "メモリが足りません" in done.stderr.decode("utf-8")
+
+
+def test_plain_report_in_colour_on_a_terminal(tool, run_folder):
+    import pty
+    import subprocess
+    prepared(run_folder)
+    main, side = pty.openpty()
+    try:
+        done = subprocess.run([tool, "--text", "in.txt"], cwd=run_folder, stdout=side,
+                              stderr=subprocess.PIPE, env=dict(os.environ, LC_ALL="C.UTF-8"),
+                              timeout=120)
+        os.close(side)
+        side = None
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 65536)
+            except OSError:  # the terminal's other end is closed: all is read
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(main)
+        if side is not None:
+            os.close(side)
+    assert done.returncode == 0, done.stderr
+    assert b"\x1b[32m" in shown
+    assert "株式会社".encode("utf-8") in shown
