@@ -114,9 +114,7 @@ void PreviewObserver::pair_applied(std::uint64_t piece, std::uint64_t pair, std:
     }
   }
   Changed& changed = *p.changed;
-  changed.applied.push_back(pair);
-  changed.tallies.push_back({pair, {}});
-  changed.tallies.back().found.applied = at.size();
+  changed.tallies.push_back({pair, static_cast<std::uint32_t>(at.size())});
   if (pair >= list_.search_sizes.size() || at.empty()) return;  // the list changed meanwhile
   const std::size_t size = list_.search_sizes[pair];
   judge_damage(changed, p.line, pair, before, at, size, Encoding::kShiftJis);
@@ -128,7 +126,7 @@ void PreviewObserver::judge_damage(Changed& changed, std::uint64_t line, std::ui
                                    std::string_view before, std::span<const std::size_t> at,
                                    std::size_t size, Encoding encoding) {
   const bool utf8 = reads_as_utf8(encoding);
-  PairFindings& findings = changed.tallies.back().found;
+  Tally& findings = changed.tallies.back();
   Samples& samples = utf8 ? found_.damaged_utf8 : found_.damaged_cp932;
   for (const std::size_t place : at) {
     if (!inside_character(before, place, encoding) &&
@@ -146,17 +144,17 @@ void PreviewObserver::commit(const Piece& piece) {
   Changed& changed = *piece.changed;
   for (const Tally& tally : changed.tallies) {
     PairFindings& findings = found_.pairs[tally.pair];
-    findings.applied += tally.found.applied;
+    findings.applied += tally.applied;
     if (findings.last_line != piece.line) {
       findings.last_line = piece.line;
       ++findings.lines_changed;
     }
-    findings.damaged_cp932 += tally.found.damaged_cp932;
-    findings.damaged_utf8 += tally.found.damaged_utf8;
-    findings.chained += tally.found.chained;
-    found_.damaged_cp932.count += tally.found.damaged_cp932;
-    found_.damaged_utf8.count += tally.found.damaged_utf8;
-    found_.chained.count += tally.found.chained;
+    findings.damaged_cp932 += tally.damaged_cp932;
+    findings.damaged_utf8 += tally.damaged_utf8;
+    findings.chained += tally.chained;
+    found_.damaged_cp932.count += tally.damaged_cp932;
+    found_.damaged_utf8.count += tally.damaged_utf8;
+    found_.chained.count += tally.chained;
   }
   for (auto& [samples, sample] : changed.samples) {
     --samples->waiting;
@@ -174,7 +172,7 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
         std::find_if(changed.owner.begin() + place, changed.owner.begin() + place + size,
                      [](std::uint32_t owner) { return owner != kFromInput; });
     if (written == changed.owner.begin() + place + size) continue;
-    ++changed.tallies.back().found.chained;
+    ++changed.tallies.back().chained;
     if (wants_sample(found_.chained)) {
       ++found_.chained.waiting;
       Sample sample = sample_of(before, place, size, input_encoding_.verdict(), pair, line);
@@ -206,8 +204,9 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
   }
   owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.end());
   origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.end());
-  changed.owner.swap(owner);
-  changed.origin.swap(origin);
+  // Copied, not swapped: each piece keeps a map its own size while the batch waits.
+  changed.owner.assign(owner.begin(), owner.end());
+  changed.origin.assign(origin.begin(), origin.end());
 }
 
 std::unique_ptr<PreviewObserver::Changed> PreviewObserver::fresh_changed() {
@@ -226,7 +225,6 @@ void PreviewObserver::release(std::unique_ptr<Changed> changed) {
   if (spare_.size() >= kSpareChanged || changed->owner.capacity() > kSpareBytes ||
       changed->original.capacity() > kSpareBytes)
     return;
-  changed->applied.clear();
   changed->tallies.clear();
   spare_.push_back(std::move(changed));
 }
@@ -248,7 +246,10 @@ void PreviewObserver::find_shadowed(const Piece& piece) {
     if (next_removed[at] >= at + longest) at = next_removed[at] - longest + 1;
     list_.filed.starting_at(original, at, [&](std::uint32_t pair, std::size_t size) {
       if (next_removed[at] >= at + size) return;
-      if (std::binary_search(changed.applied.begin(), changed.applied.end(), pair)) return;
+      const auto applied = std::lower_bound(
+          changed.tallies.begin(), changed.tallies.end(), pair,
+          [](const Tally& tally, std::uint64_t p) { return tally.pair < p; });
+      if (applied != changed.tallies.end() && applied->pair == pair) return;
       met.emplace_back(pair, at, size);
     });
   }

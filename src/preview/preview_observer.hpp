@@ -46,16 +46,20 @@ class PreviewObserver final : public RunObserver {
 
  private:
   // What one pair did to one piece, counted into the findings once the piece is written
-  // (a piece put off to the next batch starts over).
+  // (a piece put off to the next batch starts over). Kept small: a piece of a streamed
+  // batch waits with one for every pair that changed it.
   struct Tally {
     std::uint64_t pair = 0;
-    PairFindings found;
+    std::uint32_t applied = 0;
+    std::uint32_t damaged_cp932 = 0;
+    std::uint32_t damaged_utf8 = 0;
+    std::uint32_t chained = 0;
   };
   // What is followed of a piece some pair changed.
   struct Changed {
     std::string original;                              // the piece as read
-    std::vector<std::uint64_t> applied;                // pairs that changed it, ascending
-    std::vector<Tally> tallies;                        // one per pair in `applied`
+    std::vector<Tally> tallies;                        // one per pair that changed it, in
+                                                       // ascending order of pairs
     std::vector<std::pair<Samples*, Sample>> samples;  // first places, waiting likewise
     bool tracked = true;                               // the per-byte maps below are kept
     std::vector<std::uint32_t> owner;       // per byte of the text now: kFromInput or its pair
