@@ -142,7 +142,7 @@ class Builder {
                      "and rewrites each piece alone: a search text across two pieces is not "
                      "replaced.",
                      places_of(run_.straddles, input_encoding_, {})});
-    if (list_.filed_pairs < list_.applied_pairs && (run_.straddles.count || run_.boundaries))
+    if (list_.filed_pairs < list_.applied_pairs)
       out.push_back({"Checked for the first pairs only",
                      list_.filed_pairs,
                      "Shadowed pairs and texts across piece boundaries are looked for with the "

@@ -39,6 +39,18 @@ TEST(Flags, DamagedWhereAnOccurrenceEndsOnAFirstByte) {
   EXPECT_EQ(whole.found.damaged_cp932.count, 0u);
 }
 
+TEST(Flags, DamagedUtf8CharactersAreJudgedAsUtf8) {
+  // 株 is E6 A0 AA in UTF-8; A0 alone is a continuation byte.
+  const auto watched = watch("\xE6\xA0\xAA \xA0\n", "\xA0\nx\n");
+  const PairFindings& pair = watched.found.pairs.at(0);
+  EXPECT_EQ(pair.applied, 2u);
+  EXPECT_EQ(pair.damaged_utf8, 2u);  // inside 株, and the stray byte is no character start
+  EXPECT_EQ(watched.found.input.encoding, Encoding::kOther);
+  const auto clean = watch("\xE6\xA0\xAA\xE5\xBC\x8F\n", "\xE5\xBC\x8F\nx\n");  // 式
+  EXPECT_EQ(clean.found.pairs.at(0).damaged_utf8, 0u);
+  EXPECT_EQ(clean.found.input.encoding, Encoding::kUtf8);
+}
+
 TEST(Flags, ChainWhereAPairMeetsWhatAnEarlierOneWrote) {
   const auto watched = watch("a b\n", "a\nb\nb\nc\n");
   EXPECT_EQ(watched.found.pairs.at(0).chained, 0u);
