@@ -233,35 +233,47 @@ void PreviewObserver::find_shadowed(const Piece& piece) {
   const Changed& changed = *piece.changed;
   if (!changed.tracked || list_.filed.empty()) return;
   const std::string& original = changed.original;
+  const std::vector<std::uint32_t>& removed_by = changed.removed_by;
   const std::size_t n = original.size();
-  // next_removed[i]: the first byte from i on that a pair replaced (n: none). Only a text
-  // over such a byte can have been taken away by the pairs before its own.
-  std::vector<std::size_t> next_removed(n + 1, n);
-  for (std::size_t i = n; i-- > 0;)
-    next_removed[i] = changed.removed_by[i] != kFromInput ? i : next_removed[i + 1];
-  std::vector<std::tuple<std::uint64_t, std::size_t, std::size_t>> met;  // pair, at, size
-  const std::size_t longest = list_.filed.longest();
-  for (std::size_t at = 0; at < n; ++at) {
-    if (next_removed[at] == n) break;
-    if (next_removed[at] >= at + longest) at = next_removed[at] - longest + 1;
-    list_.filed.starting_at(original, at, [&](std::uint32_t pair, std::size_t size) {
-      if (next_removed[at] >= at + size) return;
-      const auto applied = std::lower_bound(
-          changed.tallies.begin(), changed.tallies.end(), pair,
-          [](const Tally& tally, std::uint64_t p) { return tally.pair < p; });
-      if (applied != changed.tallies.end() && applied->pair == pair) return;
-      met.emplace_back(pair, at, size);
-    });
+  const std::size_t reach = list_.filed.longest() - 1;
+  // Only a text over a byte some pair replaced can have been taken away by the pairs before
+  // its own: the places looked at are the runs of such bytes and the `reach` bytes before
+  // each, never twice.
+  std::vector<Met>& met = met_;
+  met.clear();
+  std::size_t looked_to = 0;  // places before it are looked at
+  for (std::size_t run = 0; run < n;) {
+    if (removed_by[run] == kFromInput) {
+      ++run;
+      continue;
+    }
+    std::size_t end = run + 1;
+    while (end < n && removed_by[end] != kFromInput) ++end;
+    for (std::size_t at = std::max(looked_to, run > reach ? run - reach : 0); at < end; ++at) {
+      list_.filed.starting_at(original, at, [&](std::uint32_t pair, std::size_t size) {
+        if (at < run && at + size <= run) return;  // over no replaced byte
+        const auto applied =
+            std::lower_bound(changed.tallies.begin(), changed.tallies.end(), pair,
+                             [](const Tally& tally, std::uint64_t p) { return tally.pair < p; });
+        if (applied != changed.tallies.end() && applied->pair == pair) return;
+        met.push_back({pair, at, size, removed_by[std::max(at, run)]});
+      });
+    }
+    looked_to = end;
+    run = end;
   }
-  std::sort(met.begin(), met.end());
+  std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
+    return std::tie(a.pair, a.at) < std::tie(b.pair, b.at);
+  });
   std::uint64_t last = kFromInput + std::uint64_t{1};
-  for (const auto& [pair, at, size] : met) {
-    if (pair == last) continue;
-    last = pair;
-    ++found_.pairs[pair].shadowed;
+  for (const Met& one : met) {
+    if (one.pair == last) continue;
+    last = one.pair;
+    ++found_.pairs[one.pair].shadowed;
     if (found_.shadowed.counts_kept()) {
-      Sample sample = sample_of(original, at, size, input_encoding_.verdict(), pair, piece.line);
-      sample.other_pair = changed.removed_by[next_removed[at]];
+      Sample sample =
+          sample_of(original, one.at, one.size, input_encoding_.verdict(), one.pair, piece.line);
+      sample.other_pair = one.by;
       found_.shadowed.first.push_back(std::move(sample));
     }
   }

@@ -104,6 +104,14 @@ class PreviewObserver final : public RunObserver {
   std::vector<std::unique_ptr<Changed>> spare_;  // followed pieces written, kept for reuse
   std::vector<std::uint32_t> owner_scratch_;     // the next owners and origins being built
   std::vector<std::uint16_t> origin_scratch_;
+  // A filed text over replaced bytes of a piece, of a pair that did not change the piece.
+  struct Met {
+    std::uint64_t pair;
+    std::size_t at;
+    std::size_t size;
+    std::uint32_t by;  // the pair that replaced the first of those bytes
+  };
+  std::vector<Met> met_;                 // find_shadowed's, kept for reuse
   std::uint64_t last_changed_line_ = 0;  // the last line found changed (0: none)
   bool showing_line_ = false;            // that line's changed pieces are kept
 };
