@@ -99,6 +99,11 @@ TEST(Flags, StraddleWhereATextCrossesAPieceBoundary) {
   EXPECT_EQ(watched.found.boundaries, 1u);
   const auto inside = watch(std::string(1021, 'a') + "XY\n", "XY\nZ\n");  // fits one piece
   EXPECT_EQ(inside.found.straddles.count, 0u);
+  // A text that ends with the first piece does not straddle the boundary.
+  const auto ends_there =
+      watch(std::string(1021, 'a') + "QQ" + "Y\n", "LONGTEXT\n\nQQ\nq\nXY\nZ\n");
+  EXPECT_EQ(ends_there.found.straddles.count, 0u);
+  EXPECT_EQ(ends_there.found.pairs.at(1).applied, 1u);
 }
 
 TEST(Flags, TooLongWhereOkikaeWouldStop) {
