@@ -66,14 +66,25 @@ void PieceBatch::split() {
   raw_ = false;
 }
 
+std::optional<std::string_view> PieceBatch::rewrite_piece(PieceRewriter& rewriter, std::size_t i) {
+  const Piece& piece = pieces_[i];
+  const std::string_view text(input_.data() + piece.at, piece.length);
+  if (watch_ == nullptr) return rewriter.rewrite(text, rewritten_text_limit(piece.has_newline));
+  watch_->read(first_piece_ + i, text, piece.has_newline);
+  const auto result = rewriter.rewrite(text, rewritten_text_limit(piece.has_newline));
+  if (result)
+    watch_->written(first_piece_ + i, *result);
+  else
+    watch_->too_long(first_piece_ + i);
+  return result;
+}
+
 void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept {
   failure_ = nullptr;
   try {
     split();
     for (; done_ < pieces_.size() && output_.size() <= kept_bytes; ++done_) {
-      const Piece& piece = pieces_[done_];
-      const std::string_view text(input_.data() + piece.at, piece.length);
-      const auto result = rewriter.rewrite(text, rewritten_text_limit(piece.has_newline));
+      const auto result = rewrite_piece(rewriter, done_);
       if (!result) {
         too_long_ = true;
         return;
@@ -81,7 +92,7 @@ void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexce
       // Room first, so that a piece is written to output_ whole or not at all.
       output_.reserve(output_.size() + result->size() + 2);
       output_.append(*result);
-      if (piece.has_newline) output_.append("\r\n");
+      if (pieces_[done_].has_newline) output_.append("\r\n");
     }
   } catch (...) {
     failure_ = std::current_exception();
@@ -90,14 +101,12 @@ void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexce
 
 bool PieceBatch::write_rest(PieceRewriter& rewriter, TextWriter& output) {
   for (; done_ < pieces_.size(); ++done_) {
-    const Piece& piece = pieces_[done_];
-    const auto result = rewriter.rewrite(std::string_view(input_.data() + piece.at, piece.length),
-                                         rewritten_text_limit(piece.has_newline));
+    const auto result = rewrite_piece(rewriter, done_);
     if (!result) {
       too_long_ = true;
       return false;
     }
-    output.write_line(*result, piece.has_newline);
+    output.write_line(*result, pieces_[done_].has_newline);
     if (output.failed()) return false;
   }
   return true;

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/run_observer.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 #include "substitute/piece_rewriter.hpp"
@@ -46,6 +49,19 @@ class PieceBatch {
   // memory runs out it throws, and calling it again goes on with the piece it stopped at.
   bool write_rest(PieceRewriter& rewriter, TextWriter& output);
 
+  // From now on `watch` (none: nullptr) is told of each piece rewritten, numbered from
+  // `first_piece` for the batch's first.
+  void watch(RunWatch* watch, std::uint64_t first_piece) {
+    watch_ = watch;
+    first_piece_ = first_piece;
+  }
+
+  // The pieces the batch holds.
+  std::size_t size() {
+    split();
+    return pieces_.size();
+  }
+
   // True when the input ended while this batch was filled.
   bool reached_end() const { return reached_end_; }
 
@@ -60,15 +76,19 @@ class PieceBatch {
 
   // Cuts the raw lines in input_ into pieces_, unless that was done.
   void split();
+  // Piece `i` rewritten by `rewriter`, told to the watch; nullopt when it grew too long.
+  std::optional<std::string_view> rewrite_piece(PieceRewriter& rewriter, std::size_t i);
 
-  std::string input_;           // the pieces' texts, one after another, or raw lines to split
-  std::vector<Piece> pieces_;   // in input order; empty while input_ waits to be split
-  bool raw_ = false;            // input_ holds raw lines that split() has not yet cut
-  std::string output_;          // the pieces rewritten, as they are written: line ends CR LF
-  std::size_t done_ = 0;        // pieces rewritten
-  bool too_long_ = false;       // pieces_[done_] would grow too long
-  bool reached_end_ = false;    // the input had no more pieces
-  std::exception_ptr failure_;  // what stopped `rewrite`, if anything did
+  std::string input_;              // the pieces' texts, one after another, or raw lines to split
+  std::vector<Piece> pieces_;      // in input order; empty while input_ waits to be split
+  bool raw_ = false;               // input_ holds raw lines that split() has not yet cut
+  std::string output_;             // the pieces rewritten, as they are written: line ends CR LF
+  std::size_t done_ = 0;           // pieces rewritten
+  bool too_long_ = false;          // pieces_[done_] would grow too long
+  bool reached_end_ = false;       // the input had no more pieces
+  std::exception_ptr failure_;     // what stopped `rewrite`, if anything did
+  RunWatch* watch_ = nullptr;      // told of each piece rewritten, if set
+  std::uint64_t first_piece_ = 0;  // the number of pieces_[0] in the input
 };
 
 }  // namespace okikae

@@ -75,16 +75,28 @@ RewriteStatus copy_rest(TextReader& input, TextWriter& output) {
   return finish(input, output);
 }
 
-// Threads that rewrite pieces: as `settings` asks, or one per core.
+// Threads that rewrite pieces: as `settings` asks, or one per core; one when observed.
 unsigned thread_count(const RewriteSettings& settings) {
+  if (settings.observer != nullptr) return 1;
   return settings.threads != 0 ? settings.threads
                                : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
 RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch& batch,
-                               std::shared_ptr<const RewritePlan> plan, std::size_t batch_bytes) {
+                               std::shared_ptr<const RewritePlan> plan, std::size_t batch_bytes,
+                               RunObserver* observer) {
   PieceRewriter rewriter(std::move(plan));
+  std::optional<RunWatch> watch;
+  if (observer != nullptr) {
+    watch.emplace(*observer);
+    rewriter.observe(&*watch);
+  }
+  std::uint64_t first_piece = 0;
   do {
+    if (watch) {
+      batch.watch(&*watch, first_piece);
+      first_piece += batch.size();
+    }
     batch.rewrite(rewriter, kKeptPerBatchByte * batch_bytes);
     if (const RewriteStatus status = write_batch(batch, output, rewriter, [] { return false; });
         status != RewriteStatus::kCompleted)
@@ -305,10 +317,11 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
   if (held.rest_from) {
     auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
     return rewrite_streamed(input, reference, output, std::move(plan), *held.rest_from, *first,
-                            thread_count(settings), settings.stream_batch_bytes);
+                            thread_count(settings), settings.stream_batch_bytes, settings.observer);
   }
   auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
-  if (plan->changes_nothing()) {
+  // An observer hears of every piece, also where nothing can change one.
+  if (plan->changes_nothing() && settings.observer == nullptr) {
     output.write_line(first->text, first->has_newline);
     if (output.failed()) return RewriteStatus::kOutputUnwritable;
     return copy_rest(input, output);
@@ -319,7 +332,8 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
   const unsigned threads = thread_count(settings);
   // A small input, all in the first batch, is rewritten by this thread alone.
   if (threads < 2 || batch->reached_end()) {
-    return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes);
+    return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes,
+                            settings.observer);
   }
   ParallelRewrite parallel(std::move(plan), threads, settings.batch_bytes);
   return parallel.run(input, output, std::move(batch), settings.batch_bytes);

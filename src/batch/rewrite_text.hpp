@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "batch/held_pairs.hpp"
+#include "batch/run_observer.hpp"
 #include "common/limits.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
@@ -29,6 +30,7 @@ struct RewriteSettings {
                                                  //   streamed
   std::size_t stream_batch_bytes = kStreamBatchBytes;  // input per read of the pairs streamed
   EngineChoices engine = {};                           // the engine's own choices, forced or not
+  RunObserver* observer = nullptr;  // told what the rewriting does; then one thread rewrites
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,7 +43,7 @@ class PairChunk {
     pairs_.clear();
     while (pairs_.size() < kChunkPairs && texts_.size() < kChunkBytes &&
            read_pair(reference, search_, replacement_)) {
-      if (search_.empty() || search_ == replacement_) continue;
+      if (!can_change(search_, replacement_)) continue;
       pairs_.push_back({static_cast<std::uint32_t>(texts_.size()),
                         static_cast<std::uint8_t>(search_.size()),
                         static_cast<std::uint8_t>(replacement_.size())});
@@ -112,19 +113,29 @@ class BatchState {
 // Where replace_all put its replacement texts.
 struct Places final : ReplacementObserver {
   void replaced_at(std::size_t position, std::size_t length) override {
-    if (list.size() <= kMostPlacesFiled) list.push_back({position, length});
+    if (list.size() <= kMostPlacesFiled || every) list.push_back({position, length});
   }
-  std::vector<std::pair<std::size_t, std::size_t>> list;  // at most kMostPlacesFiled + 1
+  std::vector<std::pair<std::size_t, std::size_t>> list;  // at most kMostPlacesFiled + 1,
+                                                          //   unless `every`
+  bool every = false;                                     // every place is listed, for an observer
 };
 
 // The pieces of a batch one thread rewrites, numbered `first_` on in the batch.
 class Share {
  public:
-  explicit Share(std::shared_ptr<const RewritePlan> held) : held_(std::move(held)) {}
+  // `watch`, when given, is told what is done to the pieces.
+  Share(std::shared_ptr<const RewritePlan> held, RunWatch* watch)
+      : held_pairs_(held->pair_count()), held_(std::move(held)), watch_(watch) {
+    held_.observe(watch);
+    places_.every = watch != nullptr;
+  }
 
-  // Takes pieces [first, first + texts.size()) of the batch, and whether each has a newline.
-  void take(std::size_t first, std::vector<std::string_view> texts, std::vector<bool> newline) {
+  // Takes pieces [first, first + texts.size()) of the batch, and whether each has a newline;
+  // the batch's first piece is piece `batch_first` of the input.
+  void take(std::size_t first, std::vector<std::string_view> texts, std::vector<bool> newline,
+            std::uint64_t batch_first) {
     first_ = first;
+    batch_first_ = batch_first;
     texts_.take(std::move(texts));
     newline_ = std::move(newline);
     seen_.assign(texts_.size(), 0);
@@ -134,6 +145,7 @@ class Share {
   // Applies the held pairs to every piece, then files the texts in the index.
   void rewrite_held(BatchState& state) {
     for (std::size_t i = 0; i < texts_.size() && first_ + i < state.work_ends(); ++i) {
+      if (watch_ != nullptr) watch_->read(batch_first_ + first_ + i, texts_[i], newline_[i]);
       const auto text = held_.rewrite(texts_[i], limit(i));
       if (!text) {
         state.too_long(first_ + i);
@@ -163,7 +175,7 @@ class Share {
         candidates_.push_back(i);
       });
       for (const std::uint32_t i : candidates_)
-        if (!apply_to(i, search, chunk.replacement(k), state)) break;
+        if (!apply_to(i, search, chunk.replacement(k), state, stamp)) break;
       if (index_.wants_rebuild()) index_.build(texts_.all());
     }
   }
@@ -183,9 +195,9 @@ class Share {
     for (; released_ > local; --released_) texts_.release(released_ - 1);
   }
 
-  // Applies one pair to piece `i`; false when the piece grew too long.
+  // Applies one pair, the `stamp`th streamed, to piece `i`; false when the piece grew too long.
   bool apply_to(std::uint32_t i, std::string_view search, std::string_view replacement,
-                BatchState& state) {
+                BatchState& state, std::uint64_t stamp) {
     places_.list.clear();
     const std::string_view text = texts_[i];
     switch (replace_all(text, search, replacement, spare_, limit(i), &places_)) {
@@ -200,6 +212,7 @@ class Share {
     }
     state.grew(first_ + i, static_cast<std::ptrdiff_t>(spare_.size()) -
                                static_cast<std::ptrdiff_t>(text.size()));
+    if (watch_ != nullptr) tell(i, text, search.size(), stamp);
     texts_.assign(i, spare_);
     give_back_if_large(spare_);
     const std::string_view now = texts_[i];
@@ -211,7 +224,21 @@ class Share {
     return true;
   }
 
+  // Tells the watch that the `stamp`th streamed pair turned piece `i` from `before` into spare_.
+  void tell(std::uint32_t i, std::string_view before, std::size_t search_size,
+            std::uint64_t stamp) {
+    at_.clear();
+    for (const auto& [place, length] : places_.list)
+      at_.push_back(place_before(place, at_.size(), search_size, length));
+    watch_->at(batch_first_ + first_ + i);
+    watch_->pair_applied_at(held_pairs_ + stamp - 1, before, spare_, at_);
+  }
+
+  std::size_t held_pairs_;  // pairs the held plan numbers; the streamed ones come after
   PieceRewriter held_;
+  RunWatch* watch_;
+  std::vector<std::size_t> at_;  // where a pair's search text stood, for the watch
+  std::uint64_t batch_first_ = 0;
   std::size_t first_ = 0;
   PieceTexts texts_;
   std::vector<bool> newline_;
@@ -353,8 +380,9 @@ struct BatchInput {
   }
 };
 
-// Hands the pieces of `batch` to the shares, each about the same number of bytes.
-void share_out(const BatchInput& batch, std::vector<Share>& shares) {
+// Hands the pieces of `batch`, whose first is piece `batch_first` of the input, to the shares,
+// each about the same number of bytes.
+void share_out(const BatchInput& batch, std::uint64_t batch_first, std::vector<Share>& shares) {
   const std::size_t per_share = batch.bytes.size() / shares.size() + 1;
   std::size_t next = 0;
   for (std::size_t s = 0; s < shares.size(); ++s) {
@@ -368,7 +396,7 @@ void share_out(const BatchInput& batch, std::vector<Share>& shares) {
       newline.push_back(piece.has_newline);
       bytes += piece.length + 1;
     }
-    shares[s].take(first, std::move(texts), std::move(newline));
+    shares[s].take(first, std::move(texts), std::move(newline), batch_first);
   }
 }
 
@@ -410,17 +438,25 @@ RewriteStatus finish(const TextReader& input, TextWriter& output) {
 
 RewriteStatus rewrite_streamed(TextReader& input, TextReader& reference, TextWriter& output,
                                std::shared_ptr<const RewritePlan> held, std::uint64_t rest_from,
-                               const TextLine& first, unsigned threads, std::size_t batch_bytes) {
+                               const TextLine& first, unsigned threads, std::size_t batch_bytes,
+                               RunObserver* observer) {
   BatchInput batch;
   batch.add(first);
+  std::optional<RunWatch> watch;
+  if (observer != nullptr) {
+    watch.emplace(*observer);
+    threads = 1;
+  }
   std::vector<Share> shares;
   Crew crew(threads > 1 ? threads : 0);
   shares.reserve(crew.size());
-  for (std::size_t s = 0; s < crew.size(); ++s) shares.emplace_back(held);
+  for (std::size_t s = 0; s < crew.size(); ++s)
+    shares.emplace_back(held, watch ? &*watch : nullptr);
+  std::uint64_t batch_first = 0;  // the input's number for the batch's first piece
   for (;;) {
     batch.fill(input, batch_bytes);
     if (batch.pieces.empty()) return finish(input, output);
-    share_out(batch, shares);
+    share_out(batch, batch_first, shares);
     BatchState state(batch.pieces.size(),
                      kKeptPerInputByte * std::max(batch_bytes, kPieceCapacity));
     crew.start([&](std::size_t s) { shares[s].rewrite_held(state); });
@@ -434,14 +470,17 @@ RewriteStatus rewrite_streamed(TextReader& input, TextReader& reference, TextWri
     for (const Share& share : shares) {
       for (std::size_t i = 0; i < share.size() && share.first() + i < done; ++i) {
         output.write_line(share.text(i), share.has_newline(i));
+        if (watch) watch->written(batch_first + share.first() + i, share.text(i));
         if (output.failed()) return RewriteStatus::kOutputUnwritable;
       }
     }
     if (state.too_long_at() < state.put_off_from()) {
+      if (watch) watch->too_long(batch_first + state.too_long_at());
       output.flush();
       return RewriteStatus::kPieceTooLong;
     }
     batch.drop(done);
+    batch_first += done;
   }
 }
 

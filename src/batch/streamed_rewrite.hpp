@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "batch/rewrite_text.hpp"
+#include "batch/run_observer.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 #include "substitute/piece_rewriter.hpp"
@@ -25,9 +26,11 @@ namespace okikae {
 // input, on `threads` threads (fewer when the system gives fewer). The output, the status
 // and the pieces written before a failure are those of applying every pair to one piece at
 // a time: a failed read of `reference` is told before a piece too long. Memory running out
-// throws, the batches before written.
+// throws, the batches before written. `observer`, when given, is told what is done (one
+// thread then rewrites).
 RewriteStatus rewrite_streamed(TextReader& input, TextReader& reference, TextWriter& output,
                                std::shared_ptr<const RewritePlan> held, std::uint64_t rest_from,
-                               const TextLine& first, unsigned threads, std::size_t batch_bytes);
+                               const TextLine& first, unsigned threads, std::size_t batch_bytes,
+                               RunObserver* observer = nullptr);
 
 }  // namespace okikae

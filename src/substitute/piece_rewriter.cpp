@@ -36,8 +36,7 @@ void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*whi
 
 RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices choices)
     : pairs_(std::move(pairs)), pass_from_(pass_from(choices.pass)), counts_(choices.counts) {
-  pairs_.keep_if(
-      [](PairView pair) { return !pair.search.empty() && pair.search != pair.replacement; });
+  pairs_.keep_if([](PairView pair) { return can_change(pair.search, pair.replacement); });
   units_ = cut_units(pairs_);
   block_unit_.resize((pairs_.size() + kUnitBlock - 1) / kUnitBlock);
   steps_from_.assign(units_.size() + 1, 0);
@@ -163,6 +162,11 @@ void PieceRewriter::Changes::replaced_at(std::size_t position, std::size_t lengt
     overflowed = true;
 }
 
+void PieceRewriter::Occurrences::replaced_at(std::size_t position, std::size_t length) {
+  at.push_back(place_before(position, at.size(), search_size, length));
+  if (next != nullptr) next->replaced_at(position, length);
+}
+
 PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan)
     : plan_(std::move(plan)), absent_(plan_->search_ids_) {
   if (plan_->index_) scan_.emplace(*plan_->index_, plan_->pairs_.size());
@@ -203,7 +207,7 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
                                    ReplacementObserver* observer) {
   const RewritePlan& plan = *plan_;
   const std::uint32_t replacer = plan.replacer_of_[unit];
-  if (replacer == kNoReplacer) {
+  if (replacer == kNoReplacer || observer_ != nullptr) {
     // Pair by pair; only a unit of one pair can tell an observer where its changes are.
     const Unit& pairs = plan.units_[unit];
     if (pairs.count == 1) return apply_pair(pairs.first, piece, limit, observer);
@@ -235,15 +239,30 @@ ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& 
   const std::uint32_t search_id = shared ? plan_->pairs_.tag(number) : 0;
   if (shared && absent_.has(search_id)) return ReplaceResult::kUnchanged;
   const PairView pair = plan_->pairs_[number];
-  // A text the rewriter holds takes a pair of equal lengths in place, with no copy.
+  // A text the rewriter holds takes a pair of equal lengths in place, with no copy; not while
+  // observed, as the observer is shown the text before the pair.
   const bool in_place = pair.search.size() == pair.replacement.size() && !piece.empty() &&
-                        piece.data() == front_.data() && piece.size() == front_.size();
+                        piece.data() == front_.data() && piece.size() == front_.size() &&
+                        observer_ == nullptr;
+  if (observer_ != nullptr) {
+    occurrences_.next = observer;
+    occurrences_.search_size = pair.search.size();
+    occurrences_.at.clear();
+    observer = &occurrences_;
+  }
   const FindBy by = plan_->find_by(number);
   const ReplaceResult result =
       in_place ? replace_in_place(front_, pair.search, pair.replacement, observer, by)
                : replace_all(piece, pair.search, pair.replacement, back_, limit, observer, by);
   if (shared && result == ReplaceResult::kUnchanged) absent_.mark(search_id);
-  if (result == ReplaceResult::kReplaced) changed_to(piece, in_place);
+  if (result == ReplaceResult::kReplaced) {
+    // A copy of the text before, made only once it changed: a short text lives inside its
+    // string, which the swap below moves.
+    if (observer_ != nullptr) occurrences_.before.assign(piece);
+    changed_to(piece, in_place);
+    if (observer_ != nullptr)
+      observer_->pair_applied(number, occurrences_.before, piece, occurrences_.at);
+  }
   return result;
 }
 
@@ -284,8 +303,9 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
     const std::uint32_t unit_end = plan.units_[unit].first + plan.units_[unit].count;
     for (auto other = scan_->peek(); other && *other < unit_end; other = scan_->peek())
       queued_.push_back(*scan_->next());
-    const Indexed next = queued_.size() >= plan.pass_from_ ? apply_queued_unit(unit, piece, limit)
-                                                           : apply_queued_pairs(unit, piece, limit);
+    const Indexed next = queued_.size() >= plan.pass_from_ && observer_ == nullptr
+                             ? apply_queued_unit(unit, piece, limit)
+                             : apply_queued_pairs(unit, piece, limit);
     if (next == Indexed::kTooLong) return false;
     if (next == Indexed::kDirectAfter) {
       add_one(plan.counts_, &EngineCounts::direct_after_change);

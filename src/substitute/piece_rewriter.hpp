@@ -40,6 +40,7 @@
 #include "substitute/engine_costs.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_index.hpp"
+#include "substitute/pair_observer.hpp"
 #include "substitute/replace_all.hpp"
 #include "substitute/unit_replacer.hpp"
 #include "substitute/units.hpp"
@@ -111,6 +112,8 @@ class RewritePlan {
 
   // True when no pair can change a text.
   bool changes_nothing() const { return units_.empty(); }
+  // The pairs the plan applies (those that can change a text), which it numbers from 0.
+  std::size_t pair_count() const { return pairs_.size(); }
 
  private:
   friend class PieceRewriter;
@@ -176,6 +179,11 @@ class PieceRewriter {
   [[nodiscard]] std::optional<std::string_view> rewrite(std::string_view piece,
                                                         std::size_t limit = kMaxRewrittenPiece);
 
+  // From now on `observer` (none: nullptr) hears of every pair that changes a piece. While
+  // it listens, pairs are applied one by one, never in a unit's pass nor over the text they
+  // read, so that each change is told with the text it was made in.
+  void observe(PairObserver* observer) { observer_ = observer; }
+
  private:
   // Where a unit put its replacement texts, while there are few enough to list.
   struct Changes final : ReplacementObserver {
@@ -186,6 +194,15 @@ class PieceRewriter {
     void replaced_at(std::size_t position, std::size_t length) override;
     std::vector<Change> list;  // at most kMaxTracked, ascending
     bool overflowed = false;   // more were made than listed
+  };
+
+  // Where one pair put its replacement texts, told on to `next` as well, while observed.
+  struct Occurrences final : ReplacementObserver {
+    void replaced_at(std::size_t position, std::size_t length) override;
+    ReplacementObserver* next = nullptr;
+    std::size_t search_size = 0;
+    std::vector<std::size_t> at;  // in the text before the pair, ascending
+    std::string before;           // the text before the pair
   };
 
   // Applies unit `unit` to `piece` (moved to the rewriter's buffers when it changes).
@@ -229,6 +246,8 @@ class PieceRewriter {
   Tally tally_;                          // pieces since the way was last judged
   std::uint32_t unprobed_ = 0;           // pieces gone direct since one was scanned for keys
   Changes changes_;
+  PairObserver* observer_ = nullptr;  // hears of every change, if set
+  Occurrences occurrences_;           // of the pair being applied, while observed
 };
 
 }  // namespace okikae
