@@ -2,10 +2,12 @@
 # never ends, memory that keeps growing) fails in a minute instead of running for hours.
 #
 # OKIKAE_TEST_TIMEOUT: seconds for a unit test or the replay of the fuzz inputs. The slowest
-# unit test takes about 20 s on a busy two-core machine; the sanitizers and the emulators run
-# the same code up to ten times slower.
+# unit test (PieceRewriterRandom's Units) takes about 20 s in a release build on a busy
+# two-core machine; unoptimised under AddressSanitizer it ran past 600 s there, so the
+# sanitizer and emulator builds, whose runaways the release build's cap and timeout find
+# first, keep CTest's own 1500 s.
 if(OKIKAE_SANITIZE OR OKIKAE_TSAN OR CMAKE_CROSSCOMPILING)
-  set(OKIKAE_TEST_TIMEOUT 600)
+  set(OKIKAE_TEST_TIMEOUT 1500)
 else()
   set(OKIKAE_TEST_TIMEOUT 60)
 endif()
