@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The 32-bit code at work (preset linux-i686, build-linux-i686/): the sources built for
-# 32-bit Linux like the 32-bit Windows release (SSE2, static), every test run under
-# qemu-i386-static, which runs a 32-bit executable without the kernel's 32-bit support. The
-# memory caps fall on the tool's own address space through qemu's -R.
+# 32-bit Linux like the 32-bit Windows release (SSE2, static), the tests (every one but the
+# end-to-end differential's engine-only cases) run under qemu-i386-static, which runs a 32-bit
+# executable without the kernel's 32-bit support. The memory caps fall on the tool's own
+# address space through qemu's -R.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -61,7 +61,7 @@ build_deb() {
   git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
     tar --null -T - -cf - | tar -xf - -C "$folder/okikae"
-  (cd "$folder/okikae" &&
+  (cd "$folder/okikae" && export CCACHE_BASEDIR="$PWD" &&  # cache hits from copy to copy
     DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc -b -j2 >../build.log 2>&1) ||
     { tail -60 "$folder/build.log"; fail "dpkg-buildpackage failed (options: '$options')"; }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The threads under ThreadSanitizer (preset tsan, build-tsan/): the unit tests and the
-# end-to-end tests, where any race or lock-order fault fails the test it shows in; then a
+# The threads under ThreadSanitizer (preset tsan, build-tsan/): the tests that start threads
+# (the preset's filter: the rewrite across threads, the fuzz replay, the end-to-end inputs of
+# several batches), where any race or lock-order fault fails the test it shows in; then a
 # check that an input of several batches really makes this build start worker threads (the
 # end-to-end cases with such inputs would test no thread otherwise).
 set -euo pipefail
