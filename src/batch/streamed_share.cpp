@@ -26,6 +26,7 @@ void StreamedShare::take(const BatchInput& batch, std::size_t first, std::size_t
     newline_.push_back(batch.has_newline(i));
   }
   texts_.take(input_);
+  changed_.clear();
   seen_.assign(count, 0);
   released_ = count;
 }
@@ -59,6 +60,8 @@ void StreamedShare::apply(const PairChunk& chunk, std::uint64_t first_pair) {
   for (std::size_t k = 0; k < chunk.size(); ++k) {
     release_from(cut_->work_ends());
     if (released_ == 0) return;
+    file_changed();
+    if (index_.wants_rebuild()) index_.build(texts_.all());
     const std::uint64_t stamp = first_pair + k;
     const std::string_view search = chunk.search(k);
     candidates_.clear();
@@ -67,14 +70,16 @@ void StreamedShare::apply(const PairChunk& chunk, std::uint64_t first_pair) {
       seen_[i] = stamp;
       candidates_.push_back(i);
     });
+    // The changes of a chunk's last pair are filed when the next chunk comes, if one does:
+    // after the last pair of all, nothing is looked up again.
+    const bool last = k + 1 == chunk.size();
     for (const std::uint32_t i : candidates_)
-      if (i < released_ && !apply_to(i, search, chunk.replacement(k), stamp)) break;
-    if (index_.wants_rebuild()) index_.build(texts_.all());
+      if (i < released_ && !apply_to(i, search, chunk.replacement(k), stamp, last)) break;
   }
 }
 
 bool StreamedShare::apply_to(std::uint32_t i, std::string_view search, std::string_view replacement,
-                             std::uint64_t stamp) {
+                             std::uint64_t stamp, bool later) {
   places_.list.clear();
   const std::string_view text = texts_[i];
   switch (replace_all(text, search, replacement, spare_, limit(i), &places_)) {
@@ -91,6 +96,10 @@ bool StreamedShare::apply_to(std::uint32_t i, std::string_view search, std::stri
   assign(i, spare_);
   give_back_if_large(spare_);
   if (i >= released_) return true;  // put off, its growth with it
+  if (later) {
+    changed_.push_back(i);
+    return true;
+  }
   const std::string_view now = texts_[i];
   if (places_.list.size() > kMostPlacesFiled) {
     index_.add_around(i, now, 0, now.size());
@@ -98,6 +107,12 @@ bool StreamedShare::apply_to(std::uint32_t i, std::string_view search, std::stri
     for (const auto& [at, length] : places_.list) index_.add_around(i, now, at, length);
   }
   return true;
+}
+
+void StreamedShare::file_changed() {
+  for (const std::uint32_t i : changed_)
+    if (i < released_) index_.add_around(i, texts_[i], 0, texts_[i].size());
+  changed_.clear();
 }
 
 void StreamedShare::assign(std::size_t i, std::string_view text) {

@@ -93,8 +93,12 @@ class StreamedShare final : public CrewTask {
  private:
   void rewrite_held();
   void apply(const PairChunk& chunk, std::uint64_t first_pair);
+  // Applies one pair, the `stamp`th streamed, to piece `i`, and files the change in the index
+  // now or, when `later`, by `file_changed`; false when the piece grew too long.
   bool apply_to(std::uint32_t i, std::string_view search, std::string_view replacement,
-                std::uint64_t stamp);
+                std::uint64_t stamp, bool later);
+  // Files the whole text of the pieces whose filing was left for later.
+  void file_changed();
   std::size_t limit(std::size_t i) const { return rewritten_text_limit(newline_[i]); }
 
   // Piece `i` is now `text`, which must not lie in the texts' store.
@@ -133,6 +137,7 @@ class StreamedShare final : public CrewTask {
   std::size_t released_ = 0;         // pieces [released_, size) are given up
   TextIndex index_;
   std::vector<std::uint32_t> candidates_;
+  std::vector<std::uint32_t> changed_;  // pieces changed and not yet filed again
   std::string spare_;
   Places places_;
   std::vector<std::size_t> at_;  // where a pair's search text stood, for the watch
