@@ -5,14 +5,14 @@
 // counted for it, so that memory runs out in a worker. OKIKAE_ALLOCATION_COUNT=path receives
 // the number of allocations made, and then of those made by other threads, when the process
 // exits normally, so that the sweep knows where to stop.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-
-#include <unistd.h>
 
 namespace {
 
@@ -21,8 +21,7 @@ struct FailurePlan {
     if (const char* n = std::getenv("OKIKAE_FAIL_ALLOCATION"))
       fail_at = std::strtoull(n, nullptr, 10);
     if (const char* onward = std::getenv("OKIKAE_FAIL_ONWARD")) fail_onward = *onward == '1';
-    if (const char* workers = std::getenv("OKIKAE_FAIL_IN_WORKERS"))
-      in_workers = *workers == '1';
+    if (const char* workers = std::getenv("OKIKAE_FAIL_IN_WORKERS")) in_workers = *workers == '1';
     count_file = std::getenv("OKIKAE_ALLOCATION_COUNT");
     std::atexit(write_count);
   }

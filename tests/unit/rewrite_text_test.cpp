@@ -293,6 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
         // b->c is the first pair of the second chunk of streamed pairs.
         StreamedRewriteCase{"ChainIntoTheNextChunk", "a\n",
                             "a\nb\n" + pairs_never_found(16383) + "b\nc\n", "c\r\n"},
+        // a->b is the last pair of the first chunk; the bc it makes is new to the index.
+        StreamedRewriteCase{"ChainFromTheLastPairOfAChunk", "ac\n",
+                            pairs_never_found(16383) + "a\nb\nbc\nX\n", "X\r\n"},
         StreamedRewriteCase{"NoChainBackAcrossChunks", "b\n",
                             "a\nb\n" + pairs_never_found(16383) + "b\na\n", "a\r\n"},
         // q->z changes the piece 71 times; bz->W finds the last of them.
