@@ -11,6 +11,11 @@
 
 namespace okikae {
 
+// Rewritten texts a batch keeps, as a multiple of its input: past that, a batch of held pairs
+// leaves its later pieces to be rewritten and written one at a time, and a batch of streamed
+// pairs puts them off to the next batch, so that pieces that grew much are not all held at once.
+inline constexpr std::size_t kKeptPerInputByte = 4;
+
 class BatchInput {
  public:
   // Adds `piece`, already read, after the pieces held.

@@ -21,10 +21,6 @@ namespace {
 // Batches read ahead per thread: enough to keep every thread busy while one is written.
 constexpr std::size_t kBatchesPerThread = 2;
 
-// Rewritten texts a batch keeps, as a multiple of its input: past that, the pieces left are
-// rewritten and written one at a time by the thread that writes.
-constexpr std::size_t kKeptPerBatchByte = 4;
-
 // Writes one rewritten batch, and the pieces its thread left, rewritten here by `rest`;
 // kCompleted when the next batch may follow. When memory runs out while the pieces left
 // are rewritten, `make_room` is asked to free some: true when it did, and the rewriting
@@ -86,7 +82,7 @@ RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch
       batch.watch(&*watch, first_piece);
       first_piece += batch.size();
     }
-    batch.rewrite(rewriter, kKeptPerBatchByte * batch_bytes);
+    batch.rewrite(rewriter, kKeptPerInputByte * batch_bytes);
     if (const RewriteStatus status = write_batch(batch, output, rewriter, [] { return false; });
         status != RewriteStatus::kCompleted)
       return status;
@@ -104,7 +100,7 @@ class ParallelRewrite {
   // Starts up to `threads` workers: as many as the system gives, none included.
   ParallelRewrite(std::shared_ptr<const RewritePlan> plan, unsigned threads,
                   std::size_t batch_bytes)
-      : plan_(std::move(plan)), kept_bytes_(kKeptPerBatchByte * batch_bytes), crew_(threads) {
+      : plan_(std::move(plan)), kept_bytes_(kKeptPerInputByte * batch_bytes), crew_(threads) {
     with_room([&] {
       rewriters_.resize(crew_.threads());
       for (auto& rewriter : rewriters_)

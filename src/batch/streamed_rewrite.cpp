@@ -15,10 +15,6 @@
 namespace okikae {
 namespace {
 
-// Texts a batch keeps past its input, as a multiple of the input a batch reads, before it
-// puts its later pieces off.
-constexpr std::size_t kKeptPerInputByte = 4;
-
 // What the reference file was when the streamed pairs were first read: a pass that finds it
 // otherwise ends the run.
 struct ReferenceSeen {
