@@ -8,6 +8,7 @@ Crew::Crew(unsigned wanted) {
   // started is stopped by the destructor.
   try {
     workers_.reserve(wanted);  // so that starting a worker never moves the others
+    own_.resize(wanted);
     for (unsigned i = 0; i < wanted; ++i) {
       workers_.emplace_back([this, i] { work(i); });
       ++started_;
@@ -18,16 +19,34 @@ Crew::Crew(unsigned wanted) {
 
 Crew::~Crew() { stop(); }
 
-void Crew::post(CrewTask& task) {
+void Crew::Queue::push(CrewTask& task) {
+  (last != nullptr ? last->next_ : first) = &task;
+  last = &task;
+}
+
+CrewTask* Crew::Queue::pop() {
+  CrewTask* task = first;
+  if (task != nullptr) {
+    first = task->next_;
+    if (first == nullptr) last = nullptr;
+  }
+  return task;
+}
+
+void Crew::post(CrewTask& task) { queue(task, shared_); }
+
+void Crew::post_to(CrewTask& task, std::size_t worker) { queue(task, own_[worker]); }
+
+void Crew::queue(CrewTask& task, Queue& into) {
   task.next_ = nullptr;
   task.state_ = CrewTask::State::kQueued;
   if (workers_.empty()) return;
   {
     const std::lock_guard lock(mutex_);
-    (last_ != nullptr ? last_->next_ : first_) = &task;
-    last_ = &task;
+    into.push(task);
   }
-  wake_.notify_one();
+  // Every worker is woken for a task of one alone, which no other takes.
+  wake_.notify_all();
 }
 
 void Crew::wait(CrewTask& task) {
@@ -50,18 +69,21 @@ bool Crew::stop() {
   }
   wake_.notify_all();
   workers_.clear();  // joins them, and gives their stacks back
-  first_ = last_ = nullptr;
+  shared_ = {};
+  for (Queue& queue : own_) queue = {};
   return true;
 }
 
 void Crew::work(std::size_t thread) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || first_ != nullptr; });
+    CrewTask* next = nullptr;
+    wake_.wait(lock, [&] {
+      if (!stopping_) next = own_[thread].first != nullptr ? own_[thread].pop() : shared_.pop();
+      return stopping_ || next != nullptr;
+    });
     if (stopping_) return;
-    CrewTask& task = *first_;
-    first_ = task.next_;
-    if (first_ == nullptr) last_ = nullptr;
+    CrewTask& task = *next;
     task.state_ = CrewTask::State::kTaken;
     lock.unlock();
     task.run(thread);

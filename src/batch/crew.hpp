@@ -52,6 +52,9 @@ class Crew {
 
   // Queues `task` for the workers; with none running, it waits to be run by `wait`.
   void post(CrewTask& task);
+  // Queues `task` for worker `worker` (below size()) alone, as `post` does: work that stays
+  // on one thread keeps its memory with that thread's allocator.
+  void post_to(CrewTask& task, std::size_t worker);
 
   // Returns once `task`, posted, has run: by a worker, or on this thread when none took it.
   void wait(CrewTask& task);
@@ -61,13 +64,22 @@ class Crew {
   bool stop();
 
  private:
+  // Tasks queued and not taken, in order.
+  struct Queue {
+    CrewTask* first = nullptr;
+    CrewTask* last = nullptr;
+    void push(CrewTask& task);
+    CrewTask* pop();
+  };
+
+  void queue(CrewTask& task, Queue& into);
   void work(std::size_t thread);
 
   std::mutex mutex_;
   std::condition_variable wake_;  // a task was queued, or the crew is stopping
   std::condition_variable done_;  // a task was run
-  CrewTask* first_ = nullptr;     // the tasks queued and not taken, in order
-  CrewTask* last_ = nullptr;
+  Queue shared_;                  // for any worker
+  std::vector<Queue> own_;        // per worker: for it alone
   bool stopping_ = false;
   std::size_t started_ = 0;
   std::vector<WorkerThread> workers_;  // last, so that they are joined first

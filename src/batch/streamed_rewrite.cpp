@@ -89,12 +89,11 @@ RewriteStatus StreamedRewrite::run(TextReader& input, TextWriter& output, const 
   with_room([&] { batch_.add(first); });
   std::size_t wanted = settings_.batch_bytes;  // input the next batch works on
   for (;;) {
-    std::size_t count = 0;  // the pieces worked on: those within `wanted` bytes, one at least
+    std::size_t count = 0;  // the pieces worked on: those that begin within `wanted` bytes
     with_room([&] {
       batch_.fill(input, std::max<std::size_t>(wanted, 1));
       const std::size_t pieces = batch_.size();
-      count = std::min<std::size_t>(pieces, 1);
-      while (count < pieces && batch_.bytes_before(count + 1) <= wanted) ++count;
+      while (count < pieces && batch_.bytes_before(count) < wanted) ++count;
     });
     if (count == 0) return finish_rewrite(input, output);
     RewriteStatus status;
@@ -179,7 +178,14 @@ RewriteStatus StreamedRewrite::apply_pairs() {
 }
 
 void StreamedRewrite::post_shares() {
-  for (const auto& share : shares_) crew_.post(*share);
+  // With workers there is a share for each, which stays with it.
+  for (std::size_t s = 0; s < shares_.size(); ++s) {
+    if (crew_.size() == shares_.size()) {
+      crew_.post_to(*shares_[s], s);
+    } else {
+      crew_.post(*shares_[s]);
+    }
+  }
 }
 
 void StreamedRewrite::wait_shares() {

@@ -21,6 +21,8 @@ void StreamedShare::take(const BatchInput& batch, std::size_t first, std::size_t
   grown_ = 0;
   input_.clear();
   newline_.clear();
+  input_.reserve(count);
+  newline_.reserve(count);
   for (std::size_t i = first; i < first + count; ++i) {
     input_.push_back(batch.text(i));
     newline_.push_back(batch.has_newline(i));
