@@ -31,10 +31,11 @@ struct RewriteSettings {
 // read at the first piece; an empty input never reads it. Pairs are held as long as
 // holding them takes at most the budget (HeldCost) and, where `reference` can be read
 // again, up to `held_most_pairs` of them; the rest are read from
-// `reference` again for every batch of pieces (streamed_rewrite.hpp). Flushes `output`. Memory
-// running out throws. An input of more than one batch whose pairs are all held is rewritten by
-// several threads when the machine has several cores; the output, the status and the bytes written
-// before a failure are the same.
+// `reference` again for every batch of pieces (streamed_rewrite.hpp). Flushes `output`. An
+// input of more than one batch is rewritten by the crew's threads when the machine has several
+// cores; the output, the status and the bytes written before a failure are the same. Memory
+// running out while workers run stops them, and the batch is rewritten again on this thread;
+// only where this thread alone runs out does it throw, the pieces before written.
 RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output,
                            const RewriteSettings& settings = {});
 

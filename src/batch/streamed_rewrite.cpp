@@ -47,7 +47,8 @@ class StreamedRewrite {
   // Rewrites pieces [0, count) of the batch by every pair, as far as the cut lets it.
   // kCompleted or kReferenceUnreadable; memory running out throws.
   RewriteStatus rewrite_batch(std::size_t count);
-  // The held pairs on every share, then the pairs of `reference_` read once.
+  // The pairs of `reference_` from `rest_from_` on, read once for every share; kCompleted,
+  // or kReferenceUnreadable when the read fails or finds the file other than the first time.
   RewriteStatus apply_pairs();
   // Hands every share's next step to the crew.
   void post_shares();
