@@ -20,6 +20,8 @@ Ctrl-Z or a zero byte, so okikae, okikae_plain, sed, perl and python must give t
                  on lines of 120 words of a and b.
   chain-250      250 pairs K0→K1, K1→K2, … of 4-byte texts over lines made of K0 alone: every
                  pair rewrites every text of every line, in place, with the same length.
+  chain-binary-250  the same with random 4-byte texts of any bytes but 00, 0A, 0D and 1A,
+                 over lines of K0 alone, each a full piece of 1023 bytes.
   rotation-188   the 188 one-byte rotations of the Shift_JIS trail bytes 0x40-0xFC (0x7F left
                  out), one round, over lines of those bytes: every pair changes most lines.
   growth-units   a pair that turns one byte into 254, on lines of 560-700 such bytes (pieces
@@ -237,6 +239,25 @@ def chain(size, seed):
     texts = [b"k%03d" % i for i in range(251)]
     pairs = [(texts[i], texts[i + 1]) for i in range(250)]
     return lines_of(rng, size, lambda r: texts[0] * r.randint(5, 255)), pairs
+
+
+def binary_text(rng):
+    """4 random bytes, none of 00, 0A, 0D, 1A, that equal none of their own rotations: in a
+    line of them repeated, the text is found only where one was put."""
+    allowed = bytes(b for b in range(256) if b not in b"\x00\n\r\x1a")
+    while True:
+        text = bytes(rng.choices(allowed, k=4))
+        if all(text[k:] + text[:k] != text for k in (1, 2, 3)):
+            return text
+
+
+def chain_binary(size, seed):
+    rng = random.Random(f"adv/chain-binary/{seed}")
+    texts = distinct(lambda: binary_text(rng), 251)
+    pairs = [(texts[i], texts[i + 1]) for i in range(250)]
+    # 1022 bytes and the line end: every line a full piece of 1023 bytes.
+    line = (texts[0] * 256)[:1022]
+    return lines_of(rng, size, lambda r: line), pairs
 
 
 def rotation(size, seed):

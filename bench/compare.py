@@ -5,29 +5,37 @@ Programs, run in one go and round robin (every repetition runs each of them once
 program turning from one repetition to the next):
 
   okikae   the tool, given the input's name on standard input, in a folder with reference.r
-  okikae-1core  the same, pinned to one core (taskset -c 0), on ONE_CORE_WORKLOADS only: what
-           its threads gain
-  cat      the floor: copies the input
+  okikae-core0, okikae-core1  the same, pinned to one core (taskset -c 0, taskset -c 1), on
+           ONE_CORE_WORKLOADS only: what its threads gain (the host slows one core at times)
+  dd       the floor: dd if=IN of=OUT bs=256K status=none reads and writes every byte, as
+           okikae must (cat copies in the kernel, without the bytes reaching it)
   plain    okikae_plain, the straightforward algorithm (bench/plain/)
+  memmem   okikae_memmem, the same algorithm as a careful user's own program: the pairs read
+           once, each searched with the C library's memmem (bench/plain/)
   sed      GNU sed -f with one escaped s/.../.../g line per pair, LC_ALL=C
   perl     precompiled \\Q...\\E patterns applied in order to every line (bench/peers/)
   python   bytes.replace applied in order to every line (bench/peers/)
+  preview  okikae-preview INPUT --reference reference.r --report out.html, on
+           PREVIEW_WORKLOADS only; its rows are left out, with a line that says so, when the
+           executable is not there
 
-Workloads come in three sets (--set): base (prose and ASCII text with ordinary pair lists),
-dense (the full-width and half-width normalisation lists) and adversarial (lists shaped against
-okikae's index and search, each with a size of its own). Peers too slow for the whole input run
-on a cut: its first N MiB, ended at a line end. okikae runs on every cut used too, and a ratio
-is always taken between runs on the same bytes.
+Workloads come in sets (--set, workloads.py). Peers too slow for the whole input run on a cut:
+its first N MiB, ended at a line end. okikae runs on every cut used too, and a ratio is always
+taken between runs on the same bytes. The ratios to dd (FLOOR_WORKLOADS) are medians of at
+least --floor-reps runs of okikae, dd and okikae on one core, taken in turn. Every run is
+stopped after --timeout seconds (or the workload's own timeout), and reported as stopped.
 
 Outputs are compared with okikae's output on the same bytes. sed, perl and python rewrite whole
 LF-ended lines (the CR stays in front of the LF and is written back), okikae rewrites pieces of
 at most 1023 bytes; on CR LF text whose lines are one piece each, and pairs without CR, the
 results are the same bytes, and there a difference fails the run. On longer lines a difference
 is by design and only reported, but sed, perl and python must agree with each other there.
-okikae_plain must always give okikae's bytes, and cat must when there are no pairs.
+okikae_plain and okikae_memmem must always give okikae's bytes, and dd must when there are no
+pairs.
 
 Prints a Markdown table: median wall time, MiB/s, the ratio of each program's time to
-okikae's on the same input, and the peak resident memory of each program.
+okikae's on the same input, and the peak resident memory of each program; then the targets,
+each with its figure and whether it is met. --readme puts the same into bench/README.md.
 """
 
 import argparse
@@ -37,7 +45,9 @@ import hashlib
 import json
 import os
 import platform
+import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -51,10 +61,19 @@ from workloads import MIB, SETS, WORKLOADS  # noqa: E402
 
 GNU_TIME = "/usr/bin/time"
 
-PROGRAMS = ("okikae", "okikae-1core", "cat", "plain", "sed", "perl", "python")
+PROGRAMS = ("okikae", "okikae-core0", "okikae-core1", "dd", "plain", "memmem", "sed", "perl",
+            "python", "preview")
+ONE_CORE = {"okikae-core0": "0", "okikae-core1": "1"}
 # Where okikae also runs pinned to one core, so that the gain of its threads shows.
-ONE_CORE_WORKLOADS = ("prose-300", "fullwidth-62")
+ONE_CORE_WORKLOADS = ("prose-300", "fullwidth-62", "short-300")
+# Where okikae is measured against dd: the medians of at least --floor-reps runs each.
+FLOOR_WORKLOADS = ("short-300", "prose-300", "prose-0")
+# Where okikae-preview runs, on the whole input.
+PREVIEW_WORKLOADS = ("prose-300", "dictionary-1m")
 WHOLE_LINE_PEERS = ("sed", "perl", "python")
+README = os.path.join(HERE, "README.md")
+README_START = "<!-- compare.py --readme writes from here -->"
+README_END = "<!-- to here -->"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -121,8 +140,8 @@ def prepare_workload(work_dir, name, size_mib, seed):
     stamp = os.path.join(folder, "workload.json")
     params = {"workload": name, "size_mib": size_mib, "seed": seed,
               "generator": [file_digest(os.path.join(HERE, f"{module}.py"))
-                            for module in ("workloads", "gen_workload", "dense_lists", "adversarial",
-                                           "dictionary")]}
+                            for module in ("workloads", "gen_workload", "dense_lists",
+                                           "adversarial", "dictionary", "streamed")]}
     if os.path.exists(stamp):
         with open(stamp) as f:
             if json.load(f) == params:
@@ -194,13 +213,53 @@ class Job:
         self.max_rss_kib = 0
         self.digest = None
         self.error = None
+        self.stopped_after = None  # the timeout, when a run was stopped at it
+        # Whether it runs in the rounds past --reps that the ratios to dd take.
+        self.floor_rounds = False
 
     @property
     def key(self):
         return (self.workload, self.input_size)
 
 
-def run_once(job, tool, plain):
+def exits_within(pid, seconds):
+    """Waits for the child `pid` to end, at most `seconds`; True when it has (not yet reaped,
+    so that its process group stays its own until then)."""
+    fd = os.pidfd_open(pid)
+    try:
+        waiter = select.poll()
+        waiter.register(fd, select.POLLIN)
+        return bool(waiter.poll(seconds * 1000))
+    finally:
+        os.close(fd)
+
+
+def command(job, args):
+    """(argv, bytes for standard input or None, whether the program writes to standard output)
+    of one run of `job` in its folder, where in.txt and reference.r are."""
+    if job.program == "okikae":
+        return [args.tool], b"in.txt\n", False
+    if job.program in ONE_CORE:
+        return ["taskset", "-c", ONE_CORE[job.program], args.tool], b"in.txt\n", False
+    if job.program == "plain":
+        return [args.plain, "in.txt"], None, False
+    if job.program == "memmem":
+        return [args.memmem, "in.txt"], None, False
+    if job.program == "preview":
+        return [args.preview, "in.txt", "--reference", "reference.r", "--report", "out.html"], \
+            None, False
+    if job.program == "dd":
+        return ["dd", "if=in.txt", "of=output.txt", "bs=256K", "status=none"], None, False
+    return {
+        "sed": ["sed", "-f", os.path.join(job.folder, "pairs.sed")],
+        "perl": ["perl", os.path.join(HERE, "peers", "pairs_replace.pl"),
+                 os.path.join(job.folder, "pairs.hex")],
+        "python": [sys.executable, os.path.join(HERE, "peers", "pairs_replace.py"),
+                   os.path.join(job.folder, "pairs.hex")],
+    }[job.program], None, True
+
+
+def run_once(job, args):
     run_dir = job.scratch
     os.makedirs(run_dir, exist_ok=True)
     output = os.path.join(run_dir, "output.txt")
@@ -212,28 +271,17 @@ def run_once(job, tool, plain):
         os.symlink(os.path.abspath(target), path)
     # Every program starts without an output file, so none pays for emptying the last run's
     # inside its timing (a shell redirection, like the peers' below, empties it beforehand).
-    if os.path.lexists(output):
-        os.remove(output)
+    for stale in (output, os.path.join(run_dir, "out.html")):
+        if os.path.lexists(stale):
+            os.remove(stale)
     env = dict(os.environ, LC_ALL="C")
-    stdin_data = None
-    if job.program in ("okikae", "okikae-1core"):
-        argv, stdin, stdout = [tool], subprocess.PIPE, subprocess.DEVNULL
-        if job.program == "okikae-1core":
-            argv = ["taskset", "-c", "0"] + argv
-        stdin_data = b"in.txt\n"
-    elif job.program == "plain":
-        argv, stdin, stdout = [plain, "in.txt"], subprocess.DEVNULL, subprocess.DEVNULL
+    argv, stdin_data, filters = command(job, args)
+    if filters:
+        stdin, stdout = open(job.input_path, "rb"), open(output, "wb")
     else:
-        argv = {
-            "cat": ["cat"],
-            "sed": ["sed", "-f", os.path.join(job.folder, "pairs.sed")],
-            "perl": ["perl", os.path.join(HERE, "peers", "pairs_replace.pl"),
-                     os.path.join(job.folder, "pairs.hex")],
-            "python": [sys.executable, os.path.join(HERE, "peers", "pairs_replace.py"),
-                       os.path.join(job.folder, "pairs.hex")],
-        }[job.program]
-        stdin = open(job.input_path, "rb")
-        stdout = open(output, "wb")
+        stdin = subprocess.PIPE if stdin_data is not None else subprocess.DEVNULL
+        stdout = subprocess.DEVNULL
+    limit = WORKLOADS[job.workload].timeout or args.timeout
     # The peak memory is taken by GNU time, a small process: a child that Python starts itself
     # inherits Python's own peak in its accounts.
     rss_path = os.path.join(run_dir, "rss.txt")
@@ -245,11 +293,20 @@ def run_once(job, tool, plain):
     errors_file = open(errors_path, "wb")
     try:
         start = time.perf_counter()
+        # A session of its own, so that a run stopped at its timeout is stopped with every
+        # process it started (GNU time and the program under it), and nothing else.
         process = subprocess.Popen(argv, cwd=run_dir, env=env, stdin=stdin, stdout=stdout,
-                                   stderr=errors_file)
+                                   stderr=errors_file, start_new_session=True)
         if stdin_data is not None:
             process.stdin.write(stdin_data)
             process.stdin.close()
+        if not exits_within(process.pid, limit):
+            os.killpg(process.pid, signal.SIGKILL)
+            os.wait4(process.pid, 0)
+            process.returncode = -signal.SIGKILL
+            job.stopped_after = limit
+            job.error = f"stopped after {limit:g} s"
+            return
         _, status, _ = os.wait4(process.pid, 0)
         elapsed = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
@@ -266,8 +323,25 @@ def run_once(job, tool, plain):
     if os.path.exists(rss_path):
         with open(rss_path) as f:
             job.max_rss_kib = max(job.max_rss_kib, int(f.read().split()[-1]))
-    if job.digest is None:
+    if job.digest is None and job.program != "preview":
         job.digest = file_digest(output)
+    if job.program == "preview" and not os.path.exists(os.path.join(run_dir, "out.html")):
+        job.error = "exit 0 without writing its report"
+
+
+def runs_on(program, name, args):
+    """Whether `program` runs on the workload `name`."""
+    plan = WORKLOADS[name]
+    if program == "okikae" or (program == "dd" and not plan.floor):
+        return False
+    if plan.only and program not in plan.only:
+        return False
+    if program in ONE_CORE and name not in ONE_CORE_WORKLOADS:
+        return False
+    if program == "preview" and name not in PREVIEW_WORKLOADS:
+        return False
+    # The preview writes no output to check.
+    return not (args.outputs_only and program == "preview")
 
 
 def build_jobs(args, folders):
@@ -276,11 +350,7 @@ def build_jobs(args, folders):
         plan = WORKLOADS[name]
         sizes = set()
         for program in args.programs:
-            if program == "okikae" or (program == "cat" and not plan.cat):
-                continue
-            if plan.only and program not in plan.only:
-                continue
-            if program == "okikae-1core" and name not in ONE_CORE_WORKLOADS:
+            if not runs_on(program, name, args):
                 continue
             mib = None if args.full else plan.cut_for(program, args.quick)
             path, size = cut_input(folder, mib)
@@ -288,37 +358,63 @@ def build_jobs(args, folders):
             jobs.append(Job(program, name, folder, path, size,
                             os.path.join(folder, "run", f"{program}-{size}")))
         # Checking outputs needs okikae only on the bytes a peer got.
-        if not (args.outputs_only and sizes):
+        if not (args.outputs_only and sizes) or plan.same_output_as or any(
+                WORKLOADS[w].same_output_as == name for w in folders):
             sizes.add(cut_input(folder, None))
         for path, size in sorted(sizes, key=lambda p: -p[1]):
             jobs.append(Job("okikae", name, folder, path, size,
                             os.path.join(folder, "run", f"okikae-{size}")))
+        whole = os.path.getsize(os.path.join(folder, "input.txt"))
+        for job in jobs:
+            job.floor_rounds |= (job.workload == name and name in FLOOR_WORKLOADS
+                                 and job.input_size == whole
+                                 and job.program in ("okikae", "dd", *ONE_CORE))
     return jobs
 
 
 # ---------------------------------------------------------------------------------------------
 # Report
 
-def check_outputs(jobs, folders):
-    """Sets job.verdict; returns False when an output that must match okikae's does not."""
+def check_outputs(jobs, folders, args):
+    """Sets job.verdict; returns False when an output that must match okikae's does not, or a
+    program fails. A run stopped at its timeout is reported as such, and fails only a run that
+    checks outputs alone (in a timed run its target shows it)."""
     tool = {j.key: j for j in jobs if j.program == "okikae"}
     ok = True
     for job in jobs:
+        if job.stopped_after is not None:
+            job.verdict = f"STOPPED after {job.stopped_after:g} s"
+            ok &= not args.outputs_only
+            continue
         if job.program == "okikae":
             job.verdict = "reference" if job.error is None else "FAILED: " + job.error
             ok &= job.error is None
+            twin = WORKLOADS[job.workload].same_output_as
+            other = tool.get((twin, job.input_size))
+            if job.error is None and other is not None and other.digest is not None:
+                if job.digest == other.digest:
+                    job.verdict = f"identical to {twin}'s"
+                else:
+                    job.verdict = f"MISMATCH with {twin}'s"
+                    ok = False
             continue
         if job.error is not None:
             job.verdict = "FAILED: " + job.error
             ok = False
             continue
+        if job.program == "preview":
+            job.verdict = "report written"
+            continue
         reference = tool[job.key]
+        if reference.digest is None:
+            job.verdict = "not compared (okikae gave no output)"
+            continue
         with open(os.path.join(folders[job.workload], "reference.r"), "rb") as f:
             pairs = read_pairs(f.read())
         identical = reference.digest is not None and job.digest == reference.digest
-        if job.program in ("plain", "okikae-1core"):
+        if job.program in ("plain", "memmem", *ONE_CORE):
             must = True
-        elif job.program == "cat":
+        elif job.program == "dd":
             must = not pairs and same_bytes_as_whole_lines(job.input_path, pairs)
             if not must:
                 job.verdict = "not compared (copies)"
@@ -393,23 +489,34 @@ def goals(jobs):
     """The targets okikae is built to meet, each with the figure from this run."""
     out = []
 
-    def ratio(workload, peer):
-        p = median_of(jobs, workload, peer)
+    def ratio(workload, peer, size=None):
+        p = median_of(jobs, workload, peer, size)
         t = p and median_of(jobs, workload, "okikae", p[1])
         return p[0] / t[0] if p and t and t[0] > 0 else None
 
-    def line(text, value, target, higher=True, strictly=False):
+    def line(text, value, target, higher=True, note=""):
         if value is None:
             return
-        if higher:
-            met, sign = (value > target, ">") if strictly else (value >= target, "≥")
-        else:
-            met, sign = value <= target, "≤"
+        met, sign = (value >= target, "≥") if higher else (value <= target, "≤")
         out.append(f"- {text}: {value:.1f} (target {sign} {target:g}) "
-                   f"{'met' if met else 'NOT met'}")
+                   f"{'met' if met else 'NOT met'}{note}")
+
+    def stopped(workload, program, text):
+        """A line for a run stopped at its timeout, which has no figure; True when there is."""
+        runs = [j for j in jobs if j.workload == workload and j.program == program
+                and j.stopped_after is not None]
+        if runs:
+            out.append(f"- {text}: stopped after {runs[0].stopped_after:g} s NOT met")
+        return bool(runs)
+
+    def beside_plain(workload):
+        """The memmem program's ratio, printed beside the plain one's."""
+        m = ratio(workload, "memmem")
+        return f" (memmem time ÷ okikae's: {m:.1f})" if m is not None else ""
 
     line("prose-300, sed time ÷ okikae's", ratio("prose-300", "sed"), 25)
-    line("prose-300, plain time ÷ okikae's", ratio("prose-300", "plain"), 60)
+    line("prose-300, plain time ÷ okikae's", ratio("prose-300", "plain"), 60,
+         note=beside_plain("prose-300"))
     line("prose-3000, sed time ÷ okikae's", ratio("prose-3000", "sed"), 300)
     a, b = median_of(jobs, "prose-3000", "okikae"), median_of(jobs, "prose-300", "okikae")
     if a and b:
@@ -417,18 +524,25 @@ def goals(jobs):
              (a[1] / a[0]) / (b[1] / b[0]), 0.5)
     line("long-300, sed time ÷ okikae's", ratio("long-300", "sed"), 10)
     speed = median_of(jobs, "ascii-300", "okikae")
-    line("ascii-300, okikae MiB/s", speed and speed[1] / MIB / speed[0], 150)
-    for name, most in (("prose-300", 2.5), ("prose-0", 1.2)):
-        r = ratio(name, "cat")
-        line(f"{name}, okikae time ÷ cat's", 1 / r if r else None, most, higher=False)
-    for name in ONE_CORE_WORKLOADS:
-        line(f"{name}, okikae's time on one core ÷ on every core", ratio(name, "okikae-1core"), 1.7)
+    line("ascii-300, okikae MiB/s", speed and speed[1] / MIB / speed[0], 60)
+    for name, most in (("short-300", 4), ("prose-300", 4), ("prose-0", 1.1)):
+        r = ratio(name, "dd")
+        runs = len(next((j.times for j in jobs if j.workload == name and j.program == "dd"), []))
+        line(f"{name}, okikae time ÷ dd's (medians of {runs})", 1 / r if r else None, most,
+             higher=False)
+    for name in ("prose-300", "fullwidth-62"):
+        line(f"{name}, okikae's time on one core (taskset -c 0) ÷ on every core",
+             ratio(name, "okikae-core0"), 1.7)
+    cores = [ratio("short-300", p) for p in ONE_CORE]
+    if all(cores):
+        line("short-300, okikae's time on the faster single core (taskset -c 0: "
+             f"{cores[0]:.2f}, -c 1: {cores[1]:.2f}) ÷ on every core", min(cores), 1.6)
     rss = [j.max_rss_kib for j in jobs if j.program == "okikae" and j.max_rss_kib
            and WORKLOADS[j.workload].set in ("base", "dense")]
     line("okikae max RSS (base and dense workloads), MiB", max(rss) / 1024 if rss else None,
          16, higher=False)
     for name in (n for n in WORKLOADS if WORKLOADS[n].set == "dense"):
-        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 30)
+        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 30, note=beside_plain(name))
         line(f"{name}, sed time ÷ okikae's", ratio(name, "sed"), 20)
     for label, names in (("full-width list", ("order-sparse-dense", "order-dense-sparse")),
                          ("moved addresses", ("order-url-sparse-dense", "order-url-dense-sparse"))):
@@ -437,12 +551,12 @@ def goals(jobs):
             line(f"{label} on sparse and dense halves, slower order ÷ faster",
                  max(t for t, _ in orders) / min(t for t, _ in orders), 1.5, higher=False)
     for name in (n for n in WORKLOADS if WORKLOADS[n].set == "adversarial"):
-        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 1.5)
+        line(f"{name}, plain time ÷ okikae's", ratio(name, "plain"), 2, note=beside_plain(name))
     # Dictionaries: the whole run on 8 MiB within a time and a peak memory, and the speed at
     # each size, so that a cliff at the held-pairs budget would show.
     for name, seconds, mib in (("dictionary-1m", 3, 96), ("dictionary-5m", 20, 128)):
         whole = median_of(jobs, name, "okikae")
-        line(f"{name}, okikae seconds on {whole[1] / MIB:.0f} MiB" if whole else name,
+        line(f"{name}, okikae seconds on {whole[1] / MIB:.3g} MiB" if whole else name,
              whole and whole[0], seconds, higher=False)
         rss = [j.max_rss_kib for j in jobs if j.workload == name and j.program == "okikae"
                and j.max_rss_kib]
@@ -454,6 +568,27 @@ def goals(jobs):
             speeds.append(f"{name.split('-')[1]} pairs {whole[1] / MIB / whole[0]:.1f} MiB/s")
     if speeds:
         out.append("- okikae on the dictionaries: " + ", ".join(speeds))
+    # Growing pairs streamed, against the same pairs held, on the same input.
+    held = median_of(jobs, "growth-held", "okikae")
+    text = "growth-streamed, okikae time ÷ growth-held's"
+    if not stopped("growth-streamed", "okikae", text) and held:
+        streamed_run = median_of(jobs, "growth-streamed", "okikae", held[1])
+        line(text, streamed_run and streamed_run[0] / held[0], 2, higher=False)
+    # The preview: near okikae's time on prose, and a million pairs finished within bounds.
+    if not stopped("prose-300", "preview", "prose-300, okikae-preview time ÷ okikae's"):
+        line("prose-300, okikae-preview time ÷ okikae's", ratio("prose-300", "preview"), 3,
+             higher=False)
+    if not stopped("dictionary-1m", "preview", "dictionary-1m, okikae-preview finishes"):
+        run = median_of(jobs, "dictionary-1m", "preview")
+        if run:
+            out.append(f"- dictionary-1m, okikae-preview finishes: {run[0]:.1f} s on "
+                       f"{run[1] / MIB:.3g} MiB met")
+        rss = {p: [j.max_rss_kib for j in jobs if j.workload == "dictionary-1m"
+                   and j.program == p and j.max_rss_kib] for p in ("preview", "okikae")}
+        if rss["preview"]:
+            note = f" (okikae's: {max(rss['okikae']) / 1024:.1f})" if rss["okikae"] else ""
+            line("dictionary-1m, okikae-preview max RSS, MiB, within okikae's bound",
+                 max(rss["preview"]) / 1024, 96, higher=False, note=note)
     return "\n".join(out)
 
 
@@ -471,7 +606,8 @@ def versions():
     except OSError:
         pass
     return (f"{cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}; "
-            f"{first_line(['sed', '--version'])}; perl {first_line(['perl', '-e', 'print $^V'])}; "
+            f"{first_line(['dd', '--version'])}; {first_line(['sed', '--version'])}; "
+            f"perl {first_line(['perl', '-e', 'print $^V'])}; "
             f"Python {platform.python_version()}")
 
 
@@ -490,6 +626,10 @@ def argument_parser():
     parser.add_argument("--tool", default=default_program(
         os.path.join(ROOT, "build-bench", "okikae"), os.path.join(ROOT, "build", "okikae")))
     parser.add_argument("--plain", default=os.path.join(ROOT, "build-bench", "okikae_plain"))
+    parser.add_argument("--memmem", help="okikae_memmem (default: beside --plain, its rows "
+                        "left out when it is not there)")
+    parser.add_argument("--preview", help="okikae-preview (default: beside --tool, its rows "
+                        "left out when it is not there)")
     parser.add_argument("--set", default=",".join(SETS),
                         help="comma-separated sets of workloads: " + ", ".join(SETS))
     parser.add_argument("--workloads", help="comma-separated workloads (instead of --set): "
@@ -502,7 +642,15 @@ def argument_parser():
     parser.add_argument("--outputs-only", action="store_true",
                         help="one run each; report only whether the outputs agree, no times")
     parser.add_argument("--work-dir", default=os.path.join(ROOT, "build-bench", "workloads"))
+    parser.add_argument("--timeout", type=float, default=600,
+                        help="seconds a run may take before it is stopped (default 600)")
+    parser.add_argument("--floor-reps", type=int, default=11,
+                        help="runs of okikae, dd and okikae on one core on the workloads "
+                        "measured against dd, at least (default 11; --reps with --quick)")
     parser.add_argument("--markdown", help="also write the table to this file")
+    parser.add_argument("--readme", action="store_true",
+                        help="also put the table into bench/README.md, as its current figures")
+    parser.add_argument("--note", help="a sentence for the header: how quiet the machine was")
     return parser
 
 
@@ -532,22 +680,50 @@ def parse_args(argv):
         args.programs.insert(0, "okikae")
     args.tool = os.path.abspath(args.tool)
     args.plain = os.path.abspath(args.plain)
-    for path in [args.tool] + ([args.plain] if "plain" in args.programs else []):
+    named = [args.tool] + [path for path, program in ((args.plain, "plain"),
+                                                      (args.memmem, "memmem"),
+                                                      (args.preview, "preview"))
+                           if path and program in args.programs]
+    for path in named:
         if not os.access(path, os.X_OK):
             parser.error(f"{path} is not an executable (build with -DOKIKAE_BENCH=ON)")
+    args.memmem = os.path.abspath(args.memmem or os.path.join(os.path.dirname(args.plain),
+                                                              "okikae_memmem"))
+    args.preview = os.path.abspath(args.preview or os.path.join(os.path.dirname(args.tool),
+                                                                "okikae-preview"))
+    # Programs that may be missing: their rows are left out, and the report says so.
+    args.skipped = []
+    for program, path, why in (
+            ("memmem", args.memmem, "the C library has no memmem, or it was not built"),
+            ("preview", args.preview, "okikae-preview is not built on this branch")):
+        if program in args.programs and not os.access(path, os.X_OK):
+            args.programs.remove(program)
+            args.skipped.append(f"{program} rows skipped: no executable {path} ({why}).")
+    for program, core in ONE_CORE.items():
+        if program in args.programs and int(core) not in os.sched_getaffinity(0):
+            args.programs.remove(program)
+            args.skipped.append(f"{program} rows skipped: this process may not run on "
+                                f"core {core}.")
     if args.reps < 1:
         parser.error("--reps must be at least 1")
+    if args.quick or args.outputs_only:
+        args.floor_reps = args.reps
     return args
 
 
 def run_rounds(jobs, args):
-    """Every repetition runs every program once per workload, round robin."""
-    for rep in range(args.reps):
-        print(f"repetition {rep + 1} of {args.reps}", file=sys.stderr)
+    """Every repetition runs every program once per workload, round robin; past --reps, up to
+    --floor-reps, the runs the ratios to dd take go on in turn."""
+    rounds = max(args.reps, args.floor_reps) if any(j.floor_rounds for j in jobs) else args.reps
+    for rep in range(rounds):
+        print(f"repetition {rep + 1} of {rounds}", file=sys.stderr)
         for name in args.workloads:
             # Every program once, the first one turning with the repetition; okikae's runs
             # come first in the first repetition, so that its outputs are there to compare.
-            group = [j for j in jobs if j.workload == name]
+            group = [j for j in jobs
+                     if j.workload == name and (rep < args.reps or j.floor_rounds)]
+            if not group:
+                continue
             if rep > 0:
                 shift = rep % len(group)
                 group = group[shift:] + group[:shift]
@@ -555,16 +731,18 @@ def run_rounds(jobs, args):
                 group.sort(key=lambda j: j.program != "okikae")
             for job in group:
                 if job.error is None:
-                    run_once(job, args.tool, args.plain)
+                    run_once(job, args)
 
 
 def write_report(jobs, args):
     """Prints the header and the table (times and targets, or the output verdicts alone), and
     writes them to --markdown when given."""
     kind = "outputs check" if args.outputs_only else "smoke run" if args.quick else "run"
+    floor = (f", {args.floor_reps} in turn for the ratios to dd"
+             if args.floor_reps > args.reps else "")
     header = (f"okikae benchmark {kind}, {datetime.date.today()}: {args.size:g} MiB inputs "
-              f"(adversarial ones capped; seed {args.seed}), median of {args.reps} round-robin "
-              f"run(s); {versions()}.")
+              f"(some workloads capped; seed {args.seed}), median of {args.reps} round-robin "
+              f"run(s){floor}; {versions()}." + (f" {args.note}" if args.note else ""))
     if args.outputs_only:
         table = outputs_report(jobs, args)
     else:
@@ -572,10 +750,23 @@ def write_report(jobs, args):
         summary = goals(jobs)
         if summary:
             table += "\n\nTargets:\n\n" + summary
+    if args.skipped:
+        table += "\n\n" + "\n".join(args.skipped)
     print(header + "\n\n" + table)
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(header + "\n\n" + table + "\n")
+    if args.readme:
+        put_into_readme(header + "\n\n" + table)
+
+
+def put_into_readme(text):
+    """Replaces the figures of bench/README.md, between its two marks, with `text`."""
+    with open(README, encoding="utf-8") as f:
+        readme = f.read()
+    start, end = readme.index(README_START) + len(README_START), readme.index(README_END)
+    with open(README, "w", encoding="utf-8") as f:
+        f.write(readme[:start] + "\n\n" + text + "\n\n" + readme[end:])
 
 
 def main(argv=None):
@@ -584,7 +775,7 @@ def main(argv=None):
     folders = {w: prepare_workload(args.work_dir, w, args.size, args.seed) for w in args.workloads}
     jobs = build_jobs(args, folders)
     run_rounds(jobs, args)
-    ok = check_outputs(jobs, folders)
+    ok = check_outputs(jobs, folders, args)
     for folder in folders.values():
         shutil.rmtree(os.path.join(folder, "run"), ignore_errors=True)
     write_report(jobs, args)

@@ -13,6 +13,8 @@ bytes. Texts (`generate_text`):
          units, its Latin letters and digits typed full-width.
   halfkana   prose whose katakana (and ー・) were typed half-width.
 
+`short_lines` makes prose in lines of 20-60 bytes, half of them without a search text.
+
 Every line ends with CR LF. Pair lists (`generate_pairs`) of a count: 0 (an empty
 reference.r), 300 (search texts taken from the words and phrases the text is made of, so
 nearly all occur) or 3000 (300 of those, shuffled among 2700 terms of the same kind built so
@@ -23,6 +25,7 @@ text holds CR, LF, Ctrl-Z or a zero byte, and none is longer than 254 bytes.
 
 import bisect
 import random
+import re
 
 import dense_lists
 
@@ -271,6 +274,45 @@ def generate_text(kind, size, seed, decorate=None):
             break
         chunk.append(line_bytes)
         written += len(line_bytes)
+        if len(chunk) >= 4096:
+            yield b"".join(chunk)
+            chunk = []
+    if chunk:
+        yield b"".join(chunk)
+
+
+SHORT_LINE_BYTES = (20, 60)
+
+
+def short_lines(size, seed, searches):
+    """Yields chunks of prose in short lines, as manual pages and logs have them: 20-60 bytes
+    before CR LF, half of them holding no text of `searches`, the other half at least one.
+    About `size` bytes; the words are those of the prose text of the same seed."""
+    rng = random.Random(f"text/prose/{seed}")
+    model = TextModel(rng, "prose")  # the vocabulary generate_pairs("prose", seed) draws from
+    shortest, longest = SHORT_LINE_BYTES
+    # Two pools of lines, each large enough for variety and no larger than a small input needs.
+    wanted = min(40000, max(1000, size // 256))
+    pools = ([], [])  # without a search text, with one
+    assert searches, "a line without a search text needs search texts"
+    holds_one = re.compile(b"|".join(re.escape(s) for s in searches))
+    while min(len(pool) for pool in pools) < wanted:
+        target, line = rng.randint(shortest, longest), b""
+        while len(line) < target:
+            line += model.japanese_sentence()
+        line = trim_partial(line[:target])
+        if len(line) < shortest:
+            continue
+        pool = pools[holds_one.search(line) is not None]
+        if len(pool) < wanted:
+            pool.append(line)
+    written, chunk = 0, []
+    while True:
+        line = rng.choice(pools[rng.random() < 0.5]) + CRLF
+        if written + len(line) > size:
+            break
+        chunk.append(line)
+        written += len(line)
         if len(chunk) >= 4096:
             yield b"".join(chunk)
             chunk = []

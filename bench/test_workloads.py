@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that the dense and adversarial workloads have the shapes they are named for: the
-benchmark measures nothing useful if, say, the colliding keys stop colliding."""
+"""Checks that the workloads have the shapes they are named for: the benchmark measures nothing
+useful if, say, the colliding keys stop colliding or the short lines hold a search text each."""
 
 import os
 import sys
@@ -9,6 +9,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import adversarial  # noqa: E402
 import dense_lists  # noqa: E402
+import streamed  # noqa: E402
 import workloads  # noqa: E402
 
 SIZE = 1 << 16
@@ -63,6 +64,23 @@ class OrderWorkloads(unittest.TestCase):
         # bytes), the last is full-width text where they stand close together (one in 2).
         self.assertLess(found_per_byte(every[:len(every) // 4]), 0.02)
         self.assertGreater(found_per_byte(every[-len(every) // 4:]), 0.3)
+
+
+class ShortLines(unittest.TestCase):
+    def test_lines_of_20_to_60_bytes_half_without_a_search_text(self):
+        text, pairs = built("short-300", size=1 << 18)
+        self.assertEqual(pairs, built("prose-300")[1])
+        searches = [s for s, _ in pairs]
+        every = lines(text)
+        self.assertTrue(all(20 <= len(line) <= 60 for line in every))
+        without = sum(not any(s in line for s in searches) for line in every)
+        self.assertAlmostEqual(without / len(every), 0.5, delta=0.05)
+        # Whole characters only: no line ends on the lead byte of a double-byte one.
+        self.assertTrue(all(len(c) == 2 or c[0] < 0x80 for line in every
+                            for c in [list(dense_lists.sjis_chars(line))[-1]]))
+        self.assertGreater(len(set(every)), len(every) // 4)
+        self.assertLessEqual(len(text), 1 << 18)
+        self.assertGreater(len(text), (1 << 18) - 64)
 
 
 class EveryWorkload(unittest.TestCase):
@@ -175,6 +193,22 @@ class RewriteMostOfEveryPiece(unittest.TestCase):
                             for i, (s, r) in enumerate(pairs[:-1])))
         self.assertTrue(all(line and not line.replace(pairs[0][0], b"") for line in lines(text)))
 
+    def test_binary_chain_over_full_pieces(self):
+        text, pairs = built("chain-binary-250")
+        self.assertEqual(len(pairs), 250)
+        texts = [s for s, _ in pairs] + [pairs[-1][1]]
+        self.assertEqual(len(set(texts)), 251)
+        self.assertTrue(all(r == pairs[i + 1][0] for i, (_, r) in enumerate(pairs[:-1])))
+        for t in texts:
+            self.assertEqual(len(t), 4)
+            self.assertFalse(set(t) & set(b"\x00\n\r\x1a"))
+            # Found in a line of itself only where it was put.
+            self.assertEqual((t * 3).find(t, 1), 4)
+        # Each line is K0 alone, 1022 bytes and its line end: a full piece of 1023.
+        self.assertTrue(all(line == (texts[0] * 256)[:1022] for line in lines(text)))
+        # Random bytes, not printable texts: most of the 256 byte values are used.
+        self.assertGreater(len(set(b"".join(texts))), 200)
+
     def test_rotation_moves_every_trail_byte(self):
         text, pairs = built("rotation-188")
         self.assertEqual(len(pairs), 188)
@@ -197,6 +231,26 @@ class RewriteMostOfEveryPiece(unittest.TestCase):
         text, pairs = built("fullwidth-whole")
         found = sum(len(s) * text.count(s) for s, _ in pairs)
         self.assertGreater(found, 0.8 * len(text))
+
+
+class StreamedGrowth(unittest.TestCase):
+    def test_growing_pairs_after_the_held_ones_and_alone(self):
+        text, streamed_pairs = built("growth-streamed")
+        held_text, held_pairs = built("growth-held")
+        self.assertEqual(text, held_text)
+        self.assertEqual(held_pairs, [(b"x", b"y" * 110), (b"y", b"zz")])
+        self.assertEqual(streamed_pairs[-2:], held_pairs)
+        never = streamed_pairs[:-2]
+        self.assertEqual(len(never), 131_072)
+        self.assertEqual(len({s for s, _ in never}), len(never))
+        self.assertEqual(set(lines(text)), {b"x abcdefg"})
+        # Neither the lines nor what the growing pairs make of them hold a search text of the
+        # held pairs: each holds a digit, which they lack.
+        grown = b"z" * 220 + b" abcdefg"
+        self.assertTrue(all(set(s) & set(b"0123456789") for s, _ in never))
+        self.assertFalse(set(text + grown + b"".join(r for _, r in held_pairs))
+                         & set(b"0123456789"))
+        self.assertEqual(streamed.MOST_HELD_PAIRS, len(never))
 
 
 if __name__ == "__main__":

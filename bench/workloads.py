@@ -24,29 +24,34 @@ import adversarial
 import dense_lists
 import dictionary
 import gen_workload
+import streamed
 
 MIB = 1 << 20
-SETS = ("base", "dense", "adversarial", "dictionary", "order")
+SETS = ("base", "dense", "adversarial", "dictionary", "order", "streamed")
 # The programs slower than okikae by far, which run on a cut of the input.
-SLOW_PEERS = ("plain", "sed", "perl", "python")
+SLOW_PEERS = ("plain", "memmem", "sed", "perl", "python")
 
 
 @dataclass(frozen=True)
 class Workload:
-    """set: base, dense or adversarial. cut, quick_cut: MiB of input each slow peer gets at
-    most in a run and in a --quick run (None: the whole input), chosen so that one run of a
-    slow peer takes seconds, not hours, on a small machine; peer_cuts: {program: (cut,
-    quick_cut)} for a peer slower than the others. cap: MiB of input at most (None: --size).
-    cat: whether cat runs, as the floor. only: the programs that run, when not all."""
+    """set: one of SETS. cut, quick_cut: MiB of input each slow peer gets at most in a run and
+    in a --quick run (None: the whole input), chosen so that one run of a slow peer takes
+    seconds, not hours, on a small machine; peer_cuts: {program: (cut, quick_cut)} for a peer
+    slower than the others. cap: MiB of input at most (None: --size). floor: whether dd runs,
+    as the floor. only: the programs that run, when not all. timeout: seconds a run may take
+    before it is stopped and reported (None: compare.py's --timeout). same_output_as: a
+    workload of the same input whose okikae output this one's must equal."""
 
     set: str
     build: Callable
     cut: Optional[float]
     quick_cut: Optional[float]
     cap: Optional[float] = None
-    cat: bool = True
+    floor: bool = True
     peer_cuts: dict = field(default_factory=dict)
     only: Optional[tuple] = None
+    timeout: Optional[float] = None
+    same_output_as: Optional[str] = None
 
     def cut_for(self, program, quick):
         """MiB of input `program` gets at most (None: all of it)."""
@@ -63,6 +68,15 @@ def text_with_pairs(kind, pairs):
         if callable(pairs):
             return gen_workload.generate_text(kind, size, seed), pairs()
         return gen_workload.generate_text(kind, size, seed), gen_workload.generate_pairs(kind, seed, pairs)
+    return build
+
+
+def short_lines_with_pairs(pairs):
+    """A builder: prose in short lines (gen_workload.short_lines) with the `pairs` generated
+    pairs of prose, half of the lines holding none of their search texts."""
+    def build(size, seed):
+        pair_list = gen_workload.generate_pairs("prose", seed, pairs)
+        return gen_workload.short_lines(size, seed, [s for s, _ in pair_list]), pair_list
     return build
 
 
@@ -84,13 +98,14 @@ def in_order(first, second, dense="fullwidth"):
 
 
 # The adversarial workloads have sizes of their own, which their cuts match: the plain
-# algorithm is slow on them by design, and adv-insert254's output is 250 times its input. cat,
+# algorithm is slow on them by design, and adv-insert254's output is 250 times its input. dd,
 # the floor of a copy, means nothing there. On adv-cascade sed spends about 60 ms a line and
 # 800 MB on its thousand long patterns, so it gets a cut of its own there.
 WORKLOADS = {
     "prose-300": Workload("base", text_with_pairs("prose", 300), 16, None),
     "prose-3000": Workload("base", text_with_pairs("prose", 3000), 1, 0.125),
     "prose-0": Workload("base", text_with_pairs("prose", 0), None, None),
+    "short-300": Workload("base", short_lines_with_pairs(300), 4, None),
     "long-300": Workload("base", text_with_pairs("long", 300), 16, None),
     "ascii-300": Workload("base", text_with_pairs("ascii", 300), 16, None),
     "fullwidth-62": Workload("dense", text_with_pairs("fullwidth", dense_lists.fullwidth_pairs),
@@ -99,37 +114,49 @@ WORKLOADS = {
                          16, None),
     "fullwidth-whole": Workload("dense", lambda size, seed: (
         gen_workload.wholly_fullwidth_text(size, seed), dense_lists.fullwidth_pairs()), 16, None),
-    "adv-collide": Workload("adversarial", adversarial.collide, None, 0.125, cap=0.5, cat=False),
+    "adv-collide": Workload("adversarial", adversarial.collide, None, 0.125, cap=0.5,
+                            floor=False),
     "adv-insert254": Workload("adversarial", adversarial.insert254, None, 0.0625, cap=0.25,
-                              cat=False),
-    "adv-cascade": Workload("adversarial", adversarial.cascade, None, 0.125, cap=1, cat=False,
+                              floor=False),
+    "adv-cascade": Workload("adversarial", adversarial.cascade, None, 0.125, cap=1, floor=False,
                             peer_cuts={"sed": (1 / 32, 1 / 128)}),
-    "adv-rotate": Workload("adversarial", adversarial.rotate, None, 0.25, cap=1, cat=False),
-    "adv-repeat": Workload("adversarial", adversarial.repeat, None, 0.5, cap=2, cat=False),
-    "adv-flood": Workload("adversarial", adversarial.flood, None, 0.125, cap=0.5, cat=False),
-    "chain-250": Workload("adversarial", adversarial.chain, None, 0.25, cap=1, cat=False),
-    "rotation-188": Workload("adversarial", adversarial.rotation, None, 0.25, cap=1, cat=False),
+    "adv-rotate": Workload("adversarial", adversarial.rotate, None, 0.25, cap=1, floor=False),
+    "adv-repeat": Workload("adversarial", adversarial.repeat, None, 0.5, cap=2, floor=False),
+    "adv-flood": Workload("adversarial", adversarial.flood, None, 0.125, cap=0.5, floor=False),
+    "chain-250": Workload("adversarial", adversarial.chain, None, 0.25, cap=1, floor=False),
+    "chain-binary-250": Workload("adversarial", adversarial.chain_binary, None, 1 / 16,
+                                 cap=0.5, floor=False),
+    "rotation-188": Workload("adversarial", adversarial.rotation, None, 0.25, cap=1,
+                             floor=False),
     "growth-units": Workload("adversarial", adversarial.growth_units, None, 1 / 64, cap=1 / 16,
-                             cat=False),
-    # Dictionaries of many pairs on 8 MiB of prose (dictionary.py). Only okikae and the plain
-    # algorithm run: the plain one reads all of reference.r again for every line, so it gets
-    # a few hundred lines; sed, perl and python would spend minutes compiling the list.
+                             floor=False),
+    # Dictionaries of many pairs on 8 MiB of prose (dictionary.py). Only okikae, the plain
+    # programs and the preview run: the plain one reads all of reference.r again for every
+    # line and the memmem one tries every pair on every line, so they get a few hundred
+    # lines; sed, perl and python would spend minutes compiling the list.
     **{name: Workload("dictionary", dictionary.builder(name), cut, quick_cut, cap=8,
-                      only=("okikae", "plain"))
+                      only=("okikae", "plain", "memmem", "preview"))
        for name, cut, quick_cut in (("dictionary-100k", 1 / 16, 1 / 64),
                                     ("dictionary-300k", 1 / 32, 1 / 128),
                                     ("dictionary-1m", 1 / 64, 1 / 256),
                                     ("dictionary-5m", 1 / 256, 1 / 1024))},
     # The same bytes in two orders: however the input begins, the engine's choices must not
     # leave it much slower on the rest. Only okikae runs: the targets compare it with itself.
-    "order-sparse-dense": Workload("order", in_order("sparse", "dense"), None, None, cat=False,
-                                   only=("okikae",)),
-    "order-dense-sparse": Workload("order", in_order("dense", "sparse"), None, None, cat=False,
-                                   only=("okikae",)),
+    "order-sparse-dense": Workload("order", in_order("sparse", "dense"), None, None,
+                                   floor=False, only=("okikae",)),
+    "order-dense-sparse": Workload("order", in_order("dense", "sparse"), None, None,
+                                   floor=False, only=("okikae",)),
     "order-url-sparse-dense": Workload("order", in_order("sparse", "dense", "url"), None, None,
-                                       cat=False, only=("okikae",)),
+                                       floor=False, only=("okikae",)),
     "order-url-dense-sparse": Workload("order", in_order("dense", "sparse", "url"), None, None,
-                                       cat=False, only=("okikae",)),
+                                       floor=False, only=("okikae",)),
+    # Growing pairs past the held ones, against the same pairs held (streamed.py). Only okikae
+    # runs; a streamed run that redoes its pieces over and over is stopped after a minute.
+    "growth-streamed": Workload("streamed", streamed.growth_streamed, None, None, cap=2,
+                                floor=False, only=("okikae",), timeout=60,
+                                same_output_as="growth-held"),
+    "growth-held": Workload("streamed", streamed.growth_held, None, None, cap=2, floor=False,
+                            only=("okikae",), timeout=60),
 }
 assert all(w.set in SETS for w in WORKLOADS.values())
 

@@ -2,7 +2,8 @@
 """Fails when a folder of src/ includes a header of a folder it may not use.
 
 The folders are layers: common uses nothing else; reference and substitute use common
-and not each other; batch uses all three. The CMake libraries link the same way, so a
+and not each other; batch uses all three; preview (okikae-preview) uses the run layer
+and what it stands on, never the engine directly. The CMake libraries link the same way, so a
 header that reaches past its layer would build today and break the layering tomorrow.
     scripts/check-layers.py [SRC_DIR]
 """
@@ -17,6 +18,7 @@ ALLOWED = {
     "reference": {"common"},
     "substitute": {"common"},
     "batch": {"common", "reference", "substitute"},
+    "preview": {"common", "reference", "batch"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([A-Za-z_]+)/')

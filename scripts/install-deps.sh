@@ -2,7 +2,9 @@
 # Installs the Debian packages that building and testing need, when any is missing.
 # Extra package names given as arguments are installed too.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3 python3-pytest python3-hypothesis "$@")
+# chromium and fonts-noto-cjk: okikae-preview's report rendered in a browser (ctest -L browser).
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev python3 python3-pytest python3-hypothesis
+          chromium fonts-noto-cjk "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

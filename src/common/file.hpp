@@ -25,9 +25,10 @@ class File final : public ByteSource, public ByteSink {
   [[nodiscard]] static std::optional<File> open_for_reading(std::string_view name);
   // `name` created, or emptied when it exists, and opened for writing; nullopt on failure.
   [[nodiscard]] static std::optional<File> open_for_writing(std::string_view name);
-  // The process's standard input and output; never closed by this object.
+  // The process's standard input, output and error output; never closed by this object.
   static File standard_input();
   static File standard_output();
+  static File standard_error();
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

@@ -52,6 +52,7 @@ std::optional<File> File::open_for_writing(std::string_view name) {
 
 File File::standard_input() { return File(STDIN_FILENO, false); }
 File File::standard_output() { return File(STDOUT_FILENO, false); }
+File File::standard_error() { return File(STDERR_FILENO, false); }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   for (;;) {

@@ -75,6 +75,7 @@ std::optional<File> File::open_for_writing(std::string_view name) {
 
 File File::standard_input() { return File(value_of(::GetStdHandle(STD_INPUT_HANDLE)), false); }
 File File::standard_output() { return File(value_of(::GetStdHandle(STD_OUTPUT_HANDLE)), false); }
+File File::standard_error() { return File(value_of(::GetStdHandle(STD_ERROR_HANDLE)), false); }
 
 std::ptrdiff_t File::read(char* buffer, std::size_t size) {
   const auto wanted = static_cast<DWORD>(std::min(size, kMostPerCall));

@@ -84,7 +84,7 @@ std::string written(std::string_view text) {
   return bytes;
 }
 
-Rewrite rewrite(Source input, Source reference) {
+Rewrite rewrite(Source input, Source reference, const PairHook& hook) {
   const Readable in = read_through(input);
   const std::vector<std::string> pieces = cut_reads(in.text, kPiece);
   Rewrite result;
@@ -98,14 +98,17 @@ Rewrite rewrite(Source input, Source reference) {
     return result;
   }
   const std::vector<Pair> pairs = pairs_of(ref.text);
-  for (const std::string& piece : pieces) {
-    std::string text = piece;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    std::string text = pieces[p];
+    std::size_t number = 0;  // among the pairs that can change a text
     for (const auto& [search, replacement] : pairs) {
       const auto next = replace_every(text, search, replacement);
       if (!next) {
         result.status = Status::kPieceTooLong;
         return result;
       }
+      if (hook && *next != text) hook(p, number, text, *next);
+      if (!search.empty() && search != replacement) ++number;
       text = *next;
     }
     result.output += written(text);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,14 @@ struct Rewrite {
   std::string output;  // the bytes written, line ends as CR LF
 };
 
-// A whole run on streams: every piece of `input` through every pair of `reference`.
-Rewrite rewrite(Source input, Source reference);
+// Told every change of a run, pair by pair: the piece's number (from 0), the pair's number
+// among those that can change a text (a non-empty search text other than its replacement,
+// from 0 in list order), the piece before the pair and after it.
+using PairHook = std::function<void(std::size_t piece, std::size_t pair, const std::string& before,
+                                    const std::string& after)>;
+
+// A whole run on streams: every piece of `input` through every pair of `reference`;
+// `hook`, when set, is told every pair that changed a piece.
+Rewrite rewrite(Source input, Source reference, const PairHook& hook = {});
 
 }  // namespace okikae::model

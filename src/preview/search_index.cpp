@@ -1,0 +1,22 @@
+#include "preview/search_index.hpp"
+
+#include <algorithm>
+
+namespace okikae::preview {
+
+void SearchIndex::add(std::uint32_t pair, std::string_view search) {
+  const Entry entry{pair, static_cast<std::uint32_t>(texts_.size()),
+                    static_cast<std::uint32_t>(search.size())};
+  texts_.append(search);
+  longest_ = std::max(longest_, search.size());
+  const auto first = static_cast<unsigned char>(search[0]);
+  if (search.size() == 1) {
+    single_[first].push_back(entry);
+  } else {
+    const std::size_t key = first << 8 | static_cast<unsigned char>(search[1]);
+    double_[key].push_back(entry);
+    filed_keys_[key / 64] |= std::uint64_t{1} << (key % 64);
+  }
+}
+
+}  // namespace okikae::preview
