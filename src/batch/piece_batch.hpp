@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_input.hpp"
 #include "batch/run_observer.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
@@ -38,7 +39,7 @@ class PieceBatch {
   bool failed() const { return failure_ != nullptr; }
 
   // True when the batch holds no piece.
-  bool empty() const { return pieces_.empty() && input_.empty(); }
+  bool empty() const { return input_.empty(); }
 
   // Writes the rewritten pieces in order; false when `output` refused a write. Raises the
   // failure `rewrite` kept.
@@ -57,38 +58,25 @@ class PieceBatch {
   }
 
   // The pieces the batch holds.
-  std::size_t size() {
-    split();
-    return pieces_.size();
-  }
+  std::size_t size() { return input_.size(); }
 
   // True when the input ended while this batch was filled.
-  bool reached_end() const { return reached_end_; }
+  bool reached_end() const { return input_.reached_end(); }
 
   // True when a piece would have grown past the limit; the pieces before it are written.
   bool too_long() const { return too_long_; }
 
  private:
-  struct Piece {
-    std::size_t at, length;  // its text in input_
-    bool has_newline;
-  };
-
-  // Cuts the raw lines in input_ into pieces_, unless that was done.
-  void split();
   // Piece `i` rewritten by `rewriter`, told to the watch; nullopt when it grew too long.
   std::optional<std::string_view> rewrite_piece(PieceRewriter& rewriter, std::size_t i);
 
-  std::string input_;              // the pieces' texts, one after another, or raw lines to split
-  std::vector<Piece> pieces_;      // in input order; empty while input_ waits to be split
-  bool raw_ = false;               // input_ holds raw lines that split() has not yet cut
+  BatchInput input_;               // the pieces as read
   std::string output_;             // the pieces rewritten, as they are written: line ends CR LF
   std::size_t done_ = 0;           // pieces rewritten
-  bool too_long_ = false;          // pieces_[done_] would grow too long
-  bool reached_end_ = false;       // the input had no more pieces
+  bool too_long_ = false;          // piece done_ would grow too long
   std::exception_ptr failure_;     // what stopped `rewrite`, if anything did
   RunWatch* watch_ = nullptr;      // told of each piece rewritten, if set
-  std::uint64_t first_piece_ = 0;  // the number of pieces_[0] in the input
+  std::uint64_t first_piece_ = 0;  // the number of the batch's first piece in the input
 };
 
 }  // namespace okikae

@@ -17,7 +17,7 @@ void PieceTexts::take(std::vector<std::string_view> texts) {
   room_.assign(views_.size(), 0);
   blocks_.clear();
   free_ = nullptr;
-  free_bytes_ = owned_ = used_ = 0;
+  free_bytes_ = owned_ = used_ = gathers_ = 0;
 }
 
 void PieceTexts::assign(std::size_t i, std::string_view text) {
@@ -79,6 +79,7 @@ void PieceTexts::gather() {
   owned_ = used_;
   free_ = nullptr;
   free_bytes_ = 0;
+  ++gathers_;
 }
 
 }  // namespace okikae

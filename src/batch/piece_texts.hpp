@@ -31,6 +31,8 @@ class PieceTexts {
 
   // Bytes of the blocks the store owns.
   std::size_t owned_bytes() const { return owned_; }
+  // Times the owned texts were gathered into one block since `take`.
+  std::size_t gathers() const { return gathers_; }
 
  private:
   // Owned bytes past which the texts are gathered: twice what they use, and a block.
@@ -49,6 +51,7 @@ class PieceTexts {
   std::size_t free_bytes_ = 0;                   // its length
   std::size_t owned_ = 0;                        // bytes of all blocks
   std::size_t used_ = 0;                         // rooms of the pieces' owned texts
+  std::size_t gathers_ = 0;
 };
 
 }  // namespace okikae

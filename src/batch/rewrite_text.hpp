@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
+#include "batch/batch_counts.hpp"
 #include "batch/held_pairs.hpp"
+#include "batch/rewrite_status.hpp"
 #include "batch/run_observer.hpp"
 #include "common/limits.hpp"
 #include "common/text_reader.hpp"
@@ -11,15 +13,6 @@
 #include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
-
-enum class RewriteStatus {
-  kCompleted,            // every piece written and flushed
-  kInputUnreadable,      // reading the input failed; the pieces before it are written
-  kReferenceUnreadable,  // reading the reference file failed; the pieces before it are written
-  kOutputUnwritable,     // the output refused a write
-  kPieceTooLong,         // a piece would outgrow the limit; the pieces before it are written
-  kOutOfMemory,          // memory ran out; the pieces before it are written
-};
 
 // How the work is shared out; the result never depends on it.
 struct RewriteSettings {
@@ -31,16 +24,18 @@ struct RewriteSettings {
   std::size_t stream_batch_bytes = kStreamBatchBytes;  // input per read of the pairs streamed
   EngineChoices engine = {};                           // the engine's own choices, forced or not
   RunObserver* observer = nullptr;  // told what the rewriting does; then one thread rewrites
+  BatchCounts* counts = nullptr;    // when set, what the batch layer does is added to it
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is
 // read at the first piece; an empty input never reads it. Pairs are held as long as
 // holding them takes at most the budget (HeldCost) and, where `reference` can be read
 // again, up to `held_most_pairs` of them; the rest are read from
-// `reference` again for every batch of pieces (streamed_rewrite.hpp). Flushes `output`. Memory
-// running out throws. An input of more than one batch whose pairs are all held is rewritten by
-// several threads when the machine has several cores; the output, the status and the bytes written
-// before a failure are the same.
+// `reference` again for every batch of pieces (streamed_rewrite.hpp). Flushes `output`. An
+// input of more than one batch is rewritten by the crew's threads when the machine has several
+// cores; the output, the status and the bytes written before a failure are the same. Memory
+// running out while workers run stops them, and the batch is rewritten again on this thread;
+// only where this thread alone runs out does it throw, the pieces before written.
 RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter& output,
                            const RewriteSettings& settings = {});
 

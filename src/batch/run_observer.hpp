@@ -15,7 +15,9 @@ namespace okikae {
 // piece_written, or piece_too_long, after which the run ends as it would unobserved. Pieces
 // are numbered from 0 in input order. With pairs past the held ones (read again per batch),
 // the pieces of one batch are all read before the first is changed, and a piece put off to
-// the next batch is read again: its calls start over with piece_read.
+// the next batch (its batch's texts outgrew their bound) is read again: its calls start over
+// with piece_read. No batch is rewritten again after memory ran out, as with workers: an
+// observed run has none, and ends there.
 class RunObserver {
  public:
   virtual void piece_read(std::uint64_t piece, std::string_view text, bool has_newline) = 0;

@@ -1,487 +1,224 @@
 #include "batch/streamed_rewrite.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <exception>
-#include <functional>
-#include <mutex>
+#include <new>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "batch/piece_texts.hpp"
-#include "batch/worker_thread.hpp"
+#include "batch/batch_input.hpp"
+#include "batch/crew.hpp"
+#include "batch/pair_chunk.hpp"
+#include "batch/streamed_share.hpp"
 #include "common/limits.hpp"
-#include "reference/read_pair.hpp"
-#include "substitute/replace_all.hpp"
-#include "substitute/text_index.hpp"
 
 namespace okikae {
 namespace {
 
-// Streamed pairs read at once, handed to every thread together.
-constexpr std::size_t kChunkPairs = 16 * 1024;
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-
-// Texts a batch keeps, as a multiple of its input, before it puts its later pieces off.
-constexpr std::size_t kKeptPerInputByte = 4;
-
-// Replacements in one piece past which its whole text is filed again, not each place.
-constexpr std::size_t kMostPlacesFiled = 64;
-
-// Pairs of the reference file read in file order, their texts one after another.
-class PairChunk {
- public:
-  // Reads the next pairs that can change a text; false when none was read (the end of the
-  // file, or a failed read: reference.failed()).
-  bool read(TextReader& reference) {
-    texts_.clear();
-    pairs_.clear();
-    while (pairs_.size() < kChunkPairs && texts_.size() < kChunkBytes &&
-           read_pair(reference, search_, replacement_)) {
-      if (!can_change(search_, replacement_)) continue;
-      pairs_.push_back({static_cast<std::uint32_t>(texts_.size()),
-                        static_cast<std::uint8_t>(search_.size()),
-                        static_cast<std::uint8_t>(replacement_.size())});
-      texts_ += search_;
-      texts_ += replacement_;
-    }
-    return !pairs_.empty();
-  }
-
-  std::size_t size() const { return pairs_.size(); }
-  std::string_view search(std::size_t i) const {
-    return std::string_view(texts_).substr(pairs_[i].at, pairs_[i].search);
-  }
-  std::string_view replacement(std::size_t i) const {
-    return std::string_view(texts_).substr(pairs_[i].at + pairs_[i].search, pairs_[i].replacement);
-  }
-
- private:
-  struct Entry {
-    std::uint32_t at;                  // in texts_: the search text, then the replacement text
-    std::uint8_t search, replacement;  // sizes, at most 255
-  };
-  std::string texts_;
-  std::vector<Entry> pairs_;
-  std::string search_, replacement_;  // the pair being read
+// What the reference file was when the streamed pairs were first read: a pass that finds it
+// otherwise ends the run.
+struct ReferenceSeen {
+  std::optional<FileVersion> version;
+  std::optional<std::uint64_t> digest;  // of the streamed pairs' texts, once read
 };
 
-// What the threads of one batch share: from which piece on the work is given up, because a
-// piece grew too long or the texts held grew too large, and how large they are.
-class BatchState {
+class StreamedRewrite {
  public:
-  BatchState(std::size_t pieces, std::size_t most_bytes)
-      : too_long_at_(pieces),
-        put_off_from_(pieces),
-        most_bytes_(static_cast<std::ptrdiff_t>(most_bytes)) {}
-
-  // The first piece no more work is done on.
-  std::size_t work_ends() const {
-    return std::min(too_long_at_.load(std::memory_order_relaxed),
-                    put_off_from_.load(std::memory_order_relaxed));
+  StreamedRewrite(TextReader& reference, std::shared_ptr<const RewritePlan> held,
+                  std::uint64_t rest_from, const StreamedSettings& settings)
+      : reference_(reference),
+        held_(std::move(held)),
+        rest_from_(rest_from),
+        settings_(settings),
+        kept_bytes_(kKeptPerInputByte * std::max(settings.batch_bytes, kPieceCapacity)),
+        crew_(settings.observer == nullptr && settings.threads > 1 ? settings.threads : 0) {
+    seen_.version = reference_.source_version();
+    if (settings.observer != nullptr) watch_.emplace(*settings.observer);
+    with_room([&] {
+      shares_.clear();
+      for (std::size_t s = 0; s < std::max<std::size_t>(crew_.size(), 1); ++s)
+        shares_.push_back(std::make_unique<StreamedShare>(held_, watch_ ? &*watch_ : nullptr));
+    });
   }
-  std::size_t too_long_at() const { return too_long_at_.load(); }
-  std::size_t put_off_from() const { return put_off_from_.load(); }
 
-  void too_long(std::size_t piece) { lower(too_long_at_, piece); }
-
-  // Counts the texts of the batch `grown` bytes larger (or smaller); when they pass the
-  // bound, the pieces after `piece`, and `piece` itself unless it is the first, are put off.
-  void grew(std::size_t piece, std::ptrdiff_t grown) {
-    const std::ptrdiff_t held = bytes_.fetch_add(grown) + grown;
-    if (grown > 0 && held > most_bytes_) lower(put_off_from_, std::max<std::size_t>(piece, 1));
-  }
+  RewriteStatus run(TextReader& input, TextWriter& output, const TextLine& first);
 
  private:
-  static void lower(std::atomic<std::size_t>& value, std::size_t to) {
-    std::size_t now = value.load();
-    while (to < now && !value.compare_exchange_weak(now, to)) {
-    }
-  }
-
-  std::atomic<std::size_t> too_long_at_;   // the first piece found too long
-  std::atomic<std::size_t> put_off_from_;  // the first piece put off to the next batch
-  std::atomic<std::ptrdiff_t> bytes_{0};   // texts held beyond the input
-  std::ptrdiff_t most_bytes_;
-};
-
-// Where replace_all put its replacement texts.
-struct Places final : ReplacementObserver {
-  void replaced_at(std::size_t position, std::size_t length) override {
-    if (list.size() <= kMostPlacesFiled || every) list.push_back({position, length});
-  }
-  std::vector<std::pair<std::size_t, std::size_t>> list;  // at most kMostPlacesFiled + 1,
-                                                          //   unless `every`
-  bool every = false;                                     // every place is listed, for an observer
-};
-
-// The pieces of a batch one thread rewrites, numbered `first_` on in the batch.
-class Share {
- public:
-  // `watch`, when given, is told what is done to the pieces.
-  Share(std::shared_ptr<const RewritePlan> held, RunWatch* watch)
-      : held_pairs_(held->pair_count()), held_(std::move(held)), watch_(watch) {
-    held_.observe(watch);
-    places_.every = watch != nullptr;
-  }
-
-  // Takes pieces [first, first + texts.size()) of the batch, and whether each has a newline;
-  // the batch's first piece is piece `batch_first` of the input.
-  void take(std::size_t first, std::vector<std::string_view> texts, std::vector<bool> newline,
-            std::uint64_t batch_first) {
-    first_ = first;
-    batch_first_ = batch_first;
-    texts_.take(std::move(texts));
-    newline_ = std::move(newline);
-    seen_.assign(texts_.size(), 0);
-    released_ = texts_.size();
-  }
-
-  // Applies the held pairs to every piece, then files the texts in the index.
-  void rewrite_held(BatchState& state) {
-    for (std::size_t i = 0; i < texts_.size() && first_ + i < state.work_ends(); ++i) {
-      if (watch_ != nullptr) watch_->read(batch_first_ + first_ + i, texts_[i], newline_[i]);
-      const auto text = held_.rewrite(texts_[i], limit(i));
-      if (!text) {
-        state.too_long(first_ + i);
-        break;
-      }
-      if (text->data() != texts_[i].data()) {
-        state.grew(first_ + i, static_cast<std::ptrdiff_t>(text->size()) -
-                                   static_cast<std::ptrdiff_t>(texts_[i].size()));
-        texts_.assign(i, *text);
-      }
-    }
-    index_.build(texts_.all());
-  }
-
-  // Applies the pairs of `chunk`, in order, to the pieces that may hold them; `first_pair`
-  // numbers the chunk's first pair in the pass (from 1).
-  void apply(const PairChunk& chunk, std::uint64_t first_pair, BatchState& state) {
-    for (std::size_t k = 0; k < chunk.size(); ++k) {
-      release_from(state.work_ends());
-      if (released_ == 0) return;
-      const std::uint64_t stamp = first_pair + k;
-      const std::string_view search = chunk.search(k);
-      candidates_.clear();
-      index_.for_candidates(search, [&](std::uint32_t i) {
-        if (seen_[i] == stamp || i >= released_) return;
-        seen_[i] = stamp;
-        candidates_.push_back(i);
-      });
-      for (const std::uint32_t i : candidates_)
-        if (!apply_to(i, search, chunk.replacement(k), state, stamp)) break;
-      if (index_.wants_rebuild()) index_.build(texts_.all());
-    }
-  }
-
-  // Piece `i` of the share as rewritten.
-  std::string_view text(std::size_t i) const { return texts_[i]; }
-  bool has_newline(std::size_t i) const { return newline_[i]; }
-  std::size_t first() const { return first_; }
-  std::size_t size() const { return texts_.size(); }
-
- private:
-  std::size_t limit(std::size_t i) const { return rewritten_text_limit(newline_[i]); }
-
-  // Frees the texts of the pieces from `end` of the batch on: no more work is done on them.
-  void release_from(std::size_t end) {
-    const std::size_t local = end > first_ ? std::min(end - first_, texts_.size()) : 0;
-    for (; released_ > local; --released_) texts_.release(released_ - 1);
-  }
-
-  // Applies one pair, the `stamp`th streamed, to piece `i`; false when the piece grew too long.
-  bool apply_to(std::uint32_t i, std::string_view search, std::string_view replacement,
-                BatchState& state, std::uint64_t stamp) {
-    places_.list.clear();
-    const std::string_view text = texts_[i];
-    switch (replace_all(text, search, replacement, spare_, limit(i), &places_)) {
-      case ReplaceResult::kUnchanged:
-        return true;
-      case ReplaceResult::kTooLong:
-        state.too_long(first_ + i);
-        release_from(first_ + i);
-        return false;
-      case ReplaceResult::kReplaced:
-        break;
-    }
-    state.grew(first_ + i, static_cast<std::ptrdiff_t>(spare_.size()) -
-                               static_cast<std::ptrdiff_t>(text.size()));
-    if (watch_ != nullptr) tell(i, text, search.size(), stamp);
-    texts_.assign(i, spare_);
-    give_back_if_large(spare_);
-    const std::string_view now = texts_[i];
-    if (places_.list.size() > kMostPlacesFiled) {
-      index_.add_around(i, now, 0, now.size());
-    } else {
-      for (const auto& [at, length] : places_.list) index_.add_around(i, now, at, length);
-    }
-    return true;
-  }
-
-  // Tells the watch that the `stamp`th streamed pair turned piece `i` from `before` into spare_.
-  void tell(std::uint32_t i, std::string_view before, std::size_t search_size,
-            std::uint64_t stamp) {
-    at_.clear();
-    for (const auto& [place, length] : places_.list)
-      at_.push_back(place_before(place, at_.size(), search_size, length));
-    watch_->at(batch_first_ + first_ + i);
-    watch_->pair_applied_at(held_pairs_ + stamp - 1, before, spare_, at_);
-  }
-
-  std::size_t held_pairs_;  // pairs the held plan numbers; the streamed ones come after
-  PieceRewriter held_;
-  RunWatch* watch_;
-  std::vector<std::size_t> at_;  // where a pair's search text stood, for the watch
-  std::uint64_t batch_first_ = 0;
-  std::size_t first_ = 0;
-  PieceTexts texts_;
-  std::vector<bool> newline_;
-  std::vector<std::uint64_t> seen_;  // per piece: the last pair it was checked for
-  std::size_t released_ = 0;         // pieces [released_, size) are given up
-  TextIndex index_;
-  std::vector<std::uint32_t> candidates_;
-  std::string spare_;
-  Places places_;
-};
-
-// Threads that run one job on every share and are waited for; with none, the job runs on
-// the calling thread.
-class Crew {
- public:
-  // Starts up to `wanted` threads, as many as the system gives.
-  explicit Crew(unsigned wanted) {
-    // A thread or the memory for one refused ends the starting: those started share the
-    // work, and with none it runs on the calling thread. Nothing escapes, so a worker
-    // started is always stopped by the destructor.
-    try {
-      workers_.reserve(wanted);
-      for (unsigned i = 0; i < wanted; ++i) workers_.emplace_back([this, i] { work(i); });
-    } catch (...) {
-    }
-  }
-
-  ~Crew() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-  }
-
-  Crew(const Crew&) = delete;
-  Crew& operator=(const Crew&) = delete;
-
-  // How many shares the work is cut into.
-  std::size_t size() const { return std::max<std::size_t>(1, workers_.size()); }
-
-  // Starts `job(share)` for every share; with no thread, runs it here.
-  void start(std::function<void(std::size_t)> job) {
-    if (workers_.empty()) return job(0);
-    {
-      const std::lock_guard lock(mutex_);
-      job_ = std::move(job);
-      pending_ = workers_.size();
-      ++generation_;
-    }
-    wake_.notify_all();
-  }
-
-  // Waits until the job started is done on every share; raises what a thread of it raised.
-  void wait() {
-    if (workers_.empty()) return;
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
-
-  // Waits as `wait` does, dropping what a thread raised: for a failure of the caller's own.
-  void wait_quietly() noexcept {
-    if (workers_.empty()) return;
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    failure_ = nullptr;
-  }
-
- private:
-  void work(std::size_t share) {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
+  // Rewrites pieces [0, count) of the batch by every pair, as far as the cut lets it.
+  // kCompleted or kReferenceUnreadable; memory running out throws.
+  RewriteStatus rewrite_batch(std::size_t count);
+  // The pairs of `reference_` from `rest_from_` on, read once for every share; kCompleted,
+  // or kReferenceUnreadable when the read fails or finds the file other than the first time.
+  RewriteStatus apply_pairs();
+  // Hands every share's next step to the crew.
+  void post_shares();
+  // Waits until every share has done its step; then raises what one raised.
+  void wait_shares();
+  // Stops and joins every worker, so that their memory is free, and leaves one share;
+  // false when no worker was left to stop.
+  bool stop_workers();
+  // `step`, done again after the workers are stopped when memory ran out while they ran.
+  template <typename Step>
+  void with_room(Step step) {
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-      lock.unlock();
-      std::exception_ptr failure;
       try {
-        job_(share);
-      } catch (...) {
-        failure = std::current_exception();
+        return step();
+      } catch (const std::bad_alloc&) {
+        if (!stop_workers()) throw;
       }
-      lock.lock();
-      if (failure && !failure_) failure_ = failure;
-      if (--pending_ == 0) done_.notify_all();
     }
   }
+  // Writes pieces [0, count) of the batch; false when `output` refused one.
+  bool write(TextWriter& output, std::size_t count);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;  // a job was started, or the crew is stopping
-  std::condition_variable done_;  // a share's job ended
-  std::function<void(std::size_t)> job_;
-  std::size_t pending_ = 0;  // shares whose job has not ended
-  std::uint64_t generation_ = 0;
-  bool stopping_ = false;
-  std::exception_ptr failure_;
-  std::vector<WorkerThread> workers_;  // last, so that they are joined first
+  TextReader& reference_;
+  std::shared_ptr<const RewritePlan> held_;
+  std::uint64_t rest_from_;
+  StreamedSettings settings_;
+  std::size_t kept_bytes_;  // bytes the texts of a batch may hold past its input
+  std::optional<RunWatch> watch_;
+  ReferenceSeen seen_;
+  BatchInput batch_;
+  std::uint64_t batch_first_ = 0;  // the input's number for the batch's first piece
+  std::optional<BatchCut> cut_;
+  PairChunk chunks_[2];
+  std::vector<std::unique_ptr<StreamedShare>> shares_;
+  Crew crew_;  // last, so that its workers are joined first
 };
 
-// The input of a batch: the pieces as read, kept until they are written.
-struct BatchInput {
-  struct Piece {
-    std::size_t at, length;
-    bool has_newline;
-  };
-  std::string bytes;
-  std::vector<Piece> pieces;
-  bool reached_end = false;
-
-  // Reads pieces until about `size` bytes are held or the input ends.
-  void fill(TextReader& input, std::size_t size) {
-    bytes.reserve(size + kPieceCapacity);  // the pieces' views stay valid while it fills
-    while (bytes.size() < size && !reached_end) {
-      const auto piece = input.read_line(kPieceCapacity);
-      if (!piece) {
-        reached_end = true;
-        break;
-      }
-      add(*piece);
+RewriteStatus StreamedRewrite::run(TextReader& input, TextWriter& output, const TextLine& first) {
+  with_room([&] { batch_.add(first); });
+  std::size_t wanted = settings_.batch_bytes;  // input the next batch works on
+  for (;;) {
+    std::size_t count = 0;  // the pieces worked on: those that begin within `wanted` bytes
+    with_room([&] {
+      batch_.fill(input, std::max<std::size_t>(wanted, 1));
+      const std::size_t pieces = batch_.size();
+      while (count < pieces && batch_.bytes_before(count) < wanted) ++count;
+    });
+    if (count == 0) return finish_rewrite(input, output);
+    RewriteStatus status;
+    try {
+      status = rewrite_batch(count);
+    } catch (const std::bad_alloc&) {
+      // Rewritten again from its input, on this thread alone: the pieces as read are kept
+      // until written, so no pair is applied twice to the same bytes.
+      if (!stop_workers()) throw;
+      if (settings_.counts != nullptr) ++settings_.counts->batches_redone;
+      status = rewrite_batch(count);
     }
-  }
-  void add(const TextLine& piece) {
-    pieces.push_back({bytes.size(), piece.text.size(), piece.has_newline});
-    bytes.append(piece.text);
-  }
-  // Forgets the first `count` pieces.
-  void drop(std::size_t count) {
-    if (count == pieces.size()) {
-      bytes.clear();
-      pieces.clear();
-      return;
+    if (status != RewriteStatus::kCompleted) {
+      output.flush();
+      return status;
     }
-    const std::size_t from = pieces[count].at;
-    bytes.erase(0, from);
-    pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(count));
-    for (Piece& piece : pieces) piece.at -= from;
-  }
-};
-
-// Hands the pieces of `batch`, whose first is piece `batch_first` of the input, to the shares,
-// each about the same number of bytes.
-void share_out(const BatchInput& batch, std::uint64_t batch_first, std::vector<Share>& shares) {
-  const std::size_t per_share = batch.bytes.size() / shares.size() + 1;
-  std::size_t next = 0;
-  for (std::size_t s = 0; s < shares.size(); ++s) {
-    const std::size_t first = next;
-    std::vector<std::string_view> texts;
-    std::vector<bool> newline;
-    std::size_t bytes = 0;
-    while (next < batch.pieces.size() && (bytes < per_share || s + 1 == shares.size())) {
-      const auto& piece = batch.pieces[next++];
-      texts.push_back(std::string_view(batch.bytes).substr(piece.at, piece.length));
-      newline.push_back(piece.has_newline);
-      bytes += piece.length + 1;
+    // The pieces before the first given up are done; after a piece too long, nothing is.
+    const std::size_t done = std::min(cut_->work_ends(), count);
+    if (!write(output, done)) return RewriteStatus::kOutputUnwritable;
+    if (cut_->too_long_at() < cut_->put_off_from()) {
+      if (watch_) watch_->too_long(batch_first_ + cut_->too_long_at());
+      output.flush();
+      return RewriteStatus::kPieceTooLong;
     }
-    shares[s].take(first, std::move(texts), std::move(newline), batch_first);
+    if (settings_.counts != nullptr) {
+      settings_.counts->pieces_put_off += count - done;
+      for (const auto& share : shares_) settings_.counts->texts_gathered += share->texts_gathered();
+    }
+    // A batch that put pieces off tells how much input the texts' bound holds: the next
+    // works on as much, and on a quarter more after every batch that put nothing off. So a
+    // piece is begun again at most about as often as a batch is read.
+    wanted = done < count ? std::max<std::size_t>(batch_.bytes_before(done), 1)
+                          : std::min(settings_.batch_bytes, wanted + wanted / 4 + 1);
+    batch_.drop(done);
+    batch_first_ += done;
   }
 }
 
-// The streamed pairs applied to every share, the file read once: a chunk is read while the
-// threads apply the one before. kCompleted, or kReferenceUnreadable.
-RewriteStatus apply_rest(TextReader& reference, std::uint64_t rest_from, Crew& crew,
-                         std::vector<Share>& shares, BatchState& state) {
-  if (!reference.seek(rest_from)) return RewriteStatus::kReferenceUnreadable;
-  PairChunk chunks[2];
+RewriteStatus StreamedRewrite::rewrite_batch(std::size_t count) {
+  cut_.emplace(count);
+  // Each share about the same bytes of input, and the same part of the texts' bound.
+  const std::size_t per_share = batch_.bytes_before(count) / shares_.size() + 1;
+  std::size_t next = 0;
+  for (std::size_t s = 0; s < shares_.size(); ++s) {
+    const std::size_t first = next;
+    std::size_t bytes = 0;
+    while (next < count && (bytes < per_share || s + 1 == shares_.size())) {
+      bytes += batch_.text(next).size() + 1;
+      ++next;
+    }
+    shares_[s]->take(batch_, first, next - first, batch_first_, kept_bytes_ / shares_.size(),
+                     *cut_);
+    shares_[s]->next_held();
+  }
+  post_shares();
+  wait_shares();
+  return apply_pairs();
+}
+
+RewriteStatus StreamedRewrite::apply_pairs() {
+  if (settings_.counts != nullptr) ++settings_.counts->streamed_passes;
+  if (!reference_.seek(rest_from_)) return RewriteStatus::kReferenceUnreadable;
+  // A chunk is read while the shares apply the one before.
+  PairDigest digest;
   std::size_t current = 0;
   std::uint64_t first_pair = 1;
-  bool more = chunks[current].read(reference);
+  bool more = chunks_[current].read(reference_, digest);
   while (more) {
-    const PairChunk& chunk = chunks[current];
-    crew.start([&, first_pair](std::size_t s) { shares[s].apply(chunk, first_pair, state); });
-    first_pair += chunk.size();
+    for (const auto& share : shares_) share->next_chunk(chunks_[current], first_pair);
+    post_shares();
+    first_pair += chunks_[current].size();
     current ^= 1;
-    try {
-      more = chunks[current].read(reference);
-    } catch (...) {
-      crew.wait_quietly();  // the threads still read the chunk before
-      throw;
-    }
-    crew.wait();
+    more = chunks_[current].read(reference_, digest);
+    wait_shares();
   }
-  return reference.failed() ? RewriteStatus::kReferenceUnreadable : RewriteStatus::kCompleted;
+  if (reference_.failed()) return RewriteStatus::kReferenceUnreadable;
+  // One list per run: pairs read again that differ from the first reading end it.
+  if (!seen_.digest) seen_.digest = digest.value();
+  if (*seen_.digest != digest.value() || reference_.source_version() != seen_.version)
+    return RewriteStatus::kReferenceUnreadable;
+  return RewriteStatus::kCompleted;
 }
 
-// The end of a run that wrote every piece it read.
-RewriteStatus finish(const TextReader& input, TextWriter& output) {
-  if (input.failed()) {
-    output.flush();
-    return RewriteStatus::kInputUnreadable;
+void StreamedRewrite::post_shares() {
+  // With workers there is a share for each, which stays with it.
+  for (std::size_t s = 0; s < shares_.size(); ++s) {
+    if (crew_.size() == shares_.size()) {
+      crew_.post_to(*shares_[s], s);
+    } else {
+      crew_.post(*shares_[s]);
+    }
   }
-  return output.flush() ? RewriteStatus::kCompleted : RewriteStatus::kOutputUnwritable;
+}
+
+void StreamedRewrite::wait_shares() {
+  for (const auto& share : shares_) crew_.wait(*share);
+  for (const auto& share : shares_) share->rethrow_failure();
+}
+
+bool StreamedRewrite::stop_workers() {
+  if (!crew_.stop()) return false;
+  shares_.clear();
+  shares_.push_back(std::make_unique<StreamedShare>(held_, watch_ ? &*watch_ : nullptr));
+  return true;
+}
+
+bool StreamedRewrite::write(TextWriter& output, std::size_t count) {
+  for (const auto& share : shares_) {
+    for (std::size_t i = 0; i < share->size() && share->first() + i < count; ++i) {
+      output.write_line(share->text(i), share->has_newline(i));
+      if (watch_) watch_->written(batch_first_ + share->first() + i, share->text(i));
+      if (output.failed()) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 RewriteStatus rewrite_streamed(TextReader& input, TextReader& reference, TextWriter& output,
                                std::shared_ptr<const RewritePlan> held, std::uint64_t rest_from,
-                               const TextLine& first, unsigned threads, std::size_t batch_bytes,
-                               RunObserver* observer) {
-  BatchInput batch;
-  batch.add(first);
-  std::optional<RunWatch> watch;
-  if (observer != nullptr) {
-    watch.emplace(*observer);
-    threads = 1;
-  }
-  std::vector<Share> shares;
-  Crew crew(threads > 1 ? threads : 0);
-  shares.reserve(crew.size());
-  for (std::size_t s = 0; s < crew.size(); ++s)
-    shares.emplace_back(held, watch ? &*watch : nullptr);
-  std::uint64_t batch_first = 0;  // the input's number for the batch's first piece
-  for (;;) {
-    batch.fill(input, batch_bytes);
-    if (batch.pieces.empty()) return finish(input, output);
-    share_out(batch, batch_first, shares);
-    BatchState state(batch.pieces.size(),
-                     kKeptPerInputByte * std::max(batch_bytes, kPieceCapacity));
-    crew.start([&](std::size_t s) { shares[s].rewrite_held(state); });
-    crew.wait();
-    if (apply_rest(reference, rest_from, crew, shares, state) != RewriteStatus::kCompleted) {
-      output.flush();
-      return RewriteStatus::kReferenceUnreadable;
-    }
-    // The pieces before the first given up are done; after a piece too long, nothing is.
-    const std::size_t done = std::min(state.too_long_at(), state.put_off_from());
-    for (const Share& share : shares) {
-      for (std::size_t i = 0; i < share.size() && share.first() + i < done; ++i) {
-        output.write_line(share.text(i), share.has_newline(i));
-        if (watch) watch->written(batch_first + share.first() + i, share.text(i));
-        if (output.failed()) return RewriteStatus::kOutputUnwritable;
-      }
-    }
-    if (state.too_long_at() < state.put_off_from()) {
-      if (watch) watch->too_long(batch_first + state.too_long_at());
-      output.flush();
-      return RewriteStatus::kPieceTooLong;
-    }
-    batch.drop(done);
-    batch_first += done;
-  }
+                               const TextLine& first, const StreamedSettings& settings) {
+  StreamedRewrite streamed(reference, std::move(held), rest_from, settings);
+  return streamed.run(input, output, first);
 }
 
 }  // namespace okikae

@@ -4,9 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace okikae {
+
+// What tells one state of a file from another: its size and the time it was last changed.
+struct FileVersion {
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;  // in the system's own units
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
 
 class ByteSource {
  public:
@@ -18,6 +26,8 @@ class ByteSource {
   virtual bool seek(std::uint64_t offset) = 0;
   // Moves back to the first byte; false when that is impossible.
   bool rewind() { return seek(0); }
+  // The size and time of change of what is read, when the source has them.
+  virtual std::optional<FileVersion> version() const { return std::nullopt; }
 };
 
 class ByteSink {

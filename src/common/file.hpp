@@ -39,6 +39,7 @@ class File final : public ByteSource, public ByteSink {
   std::ptrdiff_t read(char* buffer, std::size_t size) override;
   bool seek(std::uint64_t offset) override;
   bool write(std::string_view bytes) override;
+  std::optional<FileVersion> version() const override;
 
   // Identity of the open file; nullopt when the system cannot tell it.
   std::optional<FileIdentity> identity() const;

@@ -83,6 +83,13 @@ std::optional<FileIdentity> File::identity() const {
   return identity_from(info);
 }
 
+std::optional<FileVersion> File::version() const {
+  struct stat info;
+  if (::fstat(static_cast<int>(handle_), &info) != 0) return std::nullopt;
+  return FileVersion{static_cast<std::uint64_t>(info.st_size),
+                     std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 bool File::is_console() const { return ::isatty(static_cast<int>(handle_)) == 1; }
 
 bool started_in_own_console_window() { return false; }

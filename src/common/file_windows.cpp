@@ -109,6 +109,15 @@ std::optional<FileIdentity> File::identity() const {
   return identity_by_handle(handle_of(handle_));
 }
 
+std::optional<FileVersion> File::version() const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle_of(handle_), &info)) return std::nullopt;
+  return FileVersion{
+      (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+      static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime)};
+}
+
 bool File::is_console() const {
   const HANDLE handle = handle_of(handle_);
   DWORD mode = 0;

@@ -72,6 +72,9 @@ class TextReader {
   // Whether seek can work on the source; what reading delivers stays as it was.
   bool can_seek();
 
+  // The size and time of change of the source now, when it has them.
+  std::optional<FileVersion> source_version() const { return source_.version(); }
+
   // Goes back to the first byte, as seek(0).
   bool rewind() { return seek(0); }
 

@@ -1,8 +1,12 @@
 // The global allocation functions replaced by ones that can be told to fail, for a build of
 // the tool that the allocation-failure sweep runs. OKIKAE_FAIL_ALLOCATION=n makes the n-th
 // allocation (counted from 1) fail, and with OKIKAE_FAIL_ONWARD=1 every one after it too;
-// OKIKAE_ALLOCATION_COUNT=path receives the number of allocations made when the process
+// with OKIKAE_FAIL_IN_WORKERS=1 only the allocations of threads other than the main one are
+// counted for it, so that memory runs out in a worker. OKIKAE_ALLOCATION_COUNT=path receives
+// the number of allocations made, and then of those made by other threads, when the process
 // exits normally, so that the sweep knows where to stop.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,20 +21,29 @@ struct FailurePlan {
     if (const char* n = std::getenv("OKIKAE_FAIL_ALLOCATION"))
       fail_at = std::strtoull(n, nullptr, 10);
     if (const char* onward = std::getenv("OKIKAE_FAIL_ONWARD")) fail_onward = *onward == '1';
+    if (const char* workers = std::getenv("OKIKAE_FAIL_IN_WORKERS")) in_workers = *workers == '1';
     count_file = std::getenv("OKIKAE_ALLOCATION_COUNT");
     std::atexit(write_count);
   }
   static void write_count();
   // Whether the allocation being made now must fail.
   bool fails_now() {
-    const std::uint64_t number = made.fetch_add(1) + 1;
+    std::uint64_t number = made.fetch_add(1) + 1;
+    if (::gettid() != ::getpid()) {
+      const std::uint64_t by_worker = made_by_workers.fetch_add(1) + 1;
+      if (in_workers) number = by_worker;
+    } else if (in_workers) {
+      return false;
+    }
     return fail_at != 0 && (number == fail_at || (fail_onward && number > fail_at));
   }
 
   std::uint64_t fail_at = 0;
   bool fail_onward = false;
+  bool in_workers = false;
   const char* count_file = nullptr;
   std::atomic<std::uint64_t> made{0};
+  std::atomic<std::uint64_t> made_by_workers{0};
 };
 
 // Made at the first allocation, whenever that is, and never ended, so that allocations
@@ -45,7 +58,8 @@ void FailurePlan::write_count() {
   const FailurePlan& counted = plan();
   if (counted.count_file == nullptr) return;
   if (std::FILE* file = std::fopen(counted.count_file, "w")) {
-    std::fprintf(file, "%llu\n", static_cast<unsigned long long>(counted.made.load()));
+    std::fprintf(file, "%llu %llu\n", static_cast<unsigned long long>(counted.made.load()),
+                 static_cast<unsigned long long>(counted.made_by_workers.load()));
     std::fclose(file);
   }
 }

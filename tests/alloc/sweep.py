@@ -5,7 +5,9 @@ and a streamed one (pairs past the held budget), with the failure once or from n
 
 Every run must end completed with the exact output, or with the out-of-memory message,
 exit status 1, nothing on standard error and output.txt holding whole lines of the exact
-output; never an abort, a signal or a hang."""
+output; never an abort, a signal or a hang. Where only the allocations of the workers fail
+(the kinds "threaded-workers" and "streamed-workers"), the run must complete exactly: the
+workers are stopped and the thread that reads goes on alone."""
 import argparse
 import os
 import subprocess
@@ -40,6 +42,9 @@ KINDS = {
     "streamed": (text(600), {"OKIKAE_HELD_BUDGET": "1", "OKIKAE_THREADS": "3",
                              "OKIKAE_STREAM_BATCH_BYTES": "4096"}),
 }
+# The same runs with only the workers' allocations failing.
+for _kind in ("threaded", "streamed"):
+    KINDS[_kind + "-workers"] = (KINDS[_kind][0], dict(KINDS[_kind][1], OKIKAE_FAIL_IN_WORKERS="1"))
 
 
 def run(tool, folder, env_extra, fail_at, onward):
@@ -59,14 +64,17 @@ def run(tool, folder, env_extra, fail_at, onward):
     count = None
     if os.path.exists(os.path.join(folder, "count")):
         with open(os.path.join(folder, "count")) as f:
-            count = int(f.read())
+            made, by_workers = (int(n) for n in f.read().split())
+        count = by_workers if env_extra.get("OKIKAE_FAIL_IN_WORKERS") == "1" else made
     return done, output, count
 
 
-def check(done, output, expected):
+def check(done, output, expected, must_complete):
     """What is wrong with a run under a failing allocation, or None."""
     if done.stderr:
         return "standard error: %r" % done.stderr[:300]
+    if must_complete and done.returncode != 0:
+        return "exit status %d, standard output %r" % (done.returncode, done.stdout)
     if done.returncode == 0:
         if done.stdout != PROMPT:
             return "completed with standard output %r" % done.stdout
@@ -105,7 +113,7 @@ def sweep(tool, kind, onward):
             except subprocess.TimeoutExpired:
                 faults.append("allocation %d: no end within %d s" % (n, HANG_SECONDS))
                 continue
-            fault = check(done, output, expected)
+            fault = check(done, output, expected, "OKIKAE_FAIL_IN_WORKERS" in env)
             if fault:
                 faults.append("allocation %d: %s" % (n, fault))
             endings[done.returncode] = endings.get(done.returncode, 0) + 1

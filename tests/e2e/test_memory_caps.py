@@ -282,44 +282,57 @@ def test_memory_cap(check, tool, launcher, qemu_user, run_folder, pytestconfig):
 # Half-width katakana spelled full-width, two bytes each, on lines of them mixed with ASCII:
 # dense one-byte pairs, so that every batch keeps the workers busy.
 KANA_PAIRS = [(bytes([b]), bytes([0x83, 0x40 + b - 0xA1])) for b in range(0xA1, 0xE0)]
-SWEEP_CAPS_MIB = range(4, 33)
+# 131,072 pairs that never occur are held; the eight growing pairs after them are read again
+# for every batch, and make the texts of a batch outgrow their bound.
+NEVER_FOUND_PAIRS = [(b"#%06d" % i, b"-") for i in range(131_072)]
+GROWING_PAIRS = [(bytes([c]), bytes([c]) * 8) for c in b"abcdefgh"]
 
 
-def kana_lines(size):
-    """About `size` bytes of lines of half-width katakana, ASCII letters and spaces, the
-    same bytes on every call."""
-    letters = bytes(range(0xA1, 0xE0)) + b"abcdefghij    "
-    rng = random.Random(7)
+def random_lines(size, letters, seed):
+    """About `size` bytes of lines of `letters`, the same bytes on every call."""
+    rng = random.Random(seed)
     lines, total = [], 0
     while total < size:
-        lines.append(bytes(rng.choices(letters, k=rng.randrange(40, 160))))
+        lines.append(bytes(rng.choices(letters, k=rng.randrange(20, 160))))
         total += len(lines[-1]) + 2
     return lines
 
 
-def test_more_memory_never_ends_a_run(tool, launcher, run_folder, pytestconfig):
+# name: (pairs of reference.r, the pairs that can occur, input lines, caps in MiB)
+CAP_SWEEPS = {
+    "held": (KANA_PAIRS, KANA_PAIRS,
+             random_lines(3 * MIB, bytes(range(0xA1, 0xE0)) + b"abcdefghij    ", 7),
+             range(4, 33)),
+    "streamed": (NEVER_FOUND_PAIRS + GROWING_PAIRS, GROWING_PAIRS,
+                 random_lines(MIB, b"abcdefghijklmnop ", 3), range(33, 121, 3)),
+}
+
+
+@pytest.mark.parametrize("kind", sorted(CAP_SWEEPS))
+def test_more_memory_never_ends_a_run(kind, tool, launcher, run_folder, pytestconfig):
     """A run that completes under one cap on the address space completes under every larger
-    one: memory a stopped worker held is given back, so a cap that lets workers start but
-    not finish still lets the run finish on one thread."""
+    one, with the same output: memory a stopped worker held is given back, so a cap that lets
+    workers start but not finish still lets the run finish on one thread; held pairs, and
+    pairs read again for every batch."""
     if launcher:
         pytest.skip("a launcher is in use: the cap would fall on it, not on the tool")
     if pytestconfig.getoption("no_memory_limits"):
         pytest.skip("the build cannot run under an address-space cap (sanitizers)")
     if os.name != "posix":
         pytest.skip("needs a POSIX host")
-    lines = kana_lines(3 * MIB)
+    pairs, occurring, lines, caps = CAP_SWEEPS[kind]
     with open(os.path.join(run_folder, "reference.r"), "wb") as f:
-        f.write(b"".join(s + b"\r\n" + r + b"\r\n" for s, r in KANA_PAIRS))
+        f.write(b"".join(s + b"\r\n" + r + b"\r\n" for s, r in pairs))
     with open(os.path.join(run_folder, "in.txt"), "wb") as f:
         f.write(b"\r\n".join(lines) + b"\r\n")
     expected = []
     for line in lines:
-        for search, replacement in KANA_PAIRS:
+        for search, replacement in occurring:
             line = line.replace(search, replacement)
         expected.append(line)
     expected = b"\r\n".join(expected) + b"\r\n"
     problems, completed = [], None
-    for cap in SWEEP_CAPS_MIB:
+    for cap in caps:
         stdout, status, stderr, _ = run(tool, run_folder, b"in.txt\n", cap * MIB, timeout=60)
         if status == 0:
             completed = completed or cap
@@ -333,5 +346,5 @@ def test_more_memory_never_ends_a_run(tool, launcher, run_folder, pytestconfig):
         if completed and stderr:
             problems.append(f"{cap} MiB: standard error {stderr[-300:]!r}")
     if completed is None:
-        problems.append(f"no cap up to {SWEEP_CAPS_MIB[-1]} MiB completed")
+        problems.append(f"no cap up to {caps[-1]} MiB completed")
     assert not problems, "\n".join(problems)

@@ -165,5 +165,44 @@ TEST(Differential, RewriteAgreesWithTheModelWhereverTheHeldPairsEnd) {
   }
 }
 
+// Streamed pairs across the end of the held ones and the end of the first chunk of streamed
+// pairs (16,384 of them), chained both ways: pairs over the bytes a to c stand near both ends
+// among pairs that never occur, so that one writes what a later one finds across an end, and
+// another writes what only an earlier one would find.
+TEST(Differential, StreamedChainsAcrossTheHeldPairsAndTheChunks) {
+  constexpr std::size_t kHeld = 3, kChunk = 16 * 1024, kPairs = kHeld + 2 * kChunk + 8;
+  const auto abc = [](RandomText& r, std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + r.below(3));
+    return text;
+  };
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    RandomText r(seed);
+    std::vector<std::pair<std::string, std::string>> pairs(kPairs, {"#", "-"});
+    for (std::size_t i = 0; i < kPairs; ++i) pairs[i].first += std::to_string(i);
+    // Now and then none at an end, so that a pair may be the first to check a piece for long.
+    for (const std::size_t end : {kHeld, kHeld + kChunk, kHeld + 2 * kChunk}) {
+      for (std::size_t k = r.chance(2) ? 0 : 1 + r.below(6); k > 0; --k) {
+        pairs[end - 3 + r.below(6)] = {abc(r, 1 + r.below(2)), abc(r, r.below(4))};
+      }
+    }
+    std::string reference, input;
+    for (const auto& [search, replacement] : pairs) {
+      reference.append(search).append("\n").append(replacement).append("\n");
+    }
+    for (std::size_t lines = 1 + r.below(6); lines > 0; --lines) {
+      input.append(abc(r, r.below(80))).append("\n");
+    }
+    for (const unsigned threads : {1u, 2u}) {
+      model::RewriteCase c{{input, {}, model::kNever}, {reference, {}, model::kNever}};
+      c.held_budget = model::budget_holding(reference, kHeld);
+      c.threads = threads;
+      c.batch_bytes = r.chance(2) ? 1 : 4096;
+      const auto difference = model::compare_rewrite(c);
+      ASSERT_FALSE(difference) << "seed " << seed << ", " << threads << " threads: " << *difference;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace okikae

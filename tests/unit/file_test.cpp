@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +124,35 @@ TEST_F(FileTest, OpenFilesStopNoOtherOpenRenameOrRemoval) {
   EXPECT_FALSE(error) << error.message();
   fs::remove(path("renamed.txt"), error);
   EXPECT_FALSE(error) << error.message();
+}
+
+// The version of an open file follows what is done to it by name: a change of size, and a
+// change of time with the size kept; a file saved under its name by a rename leaves the open
+// one as it was.
+TEST_F(FileTest, VersionTellsAChangedFileFromTheSame) {
+  const std::string name = make("reference.r", "a\nb\n");
+  auto reading = File::open_for_reading(name);
+  ASSERT_TRUE(reading);
+  const auto first = reading->version();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->size, 4u);
+  EXPECT_EQ(reading->version(), first);
+
+  const auto then = fs::last_write_time(name);
+  make("reference.r", "a\nc\n");  // in place, the same size
+  fs::last_write_time(name, then + std::chrono::seconds(2));
+  const auto retimed = reading->version();
+  ASSERT_TRUE(retimed);
+  EXPECT_EQ(retimed->size, 4u);
+  EXPECT_NE(retimed, first);
+
+  make("reference.r", "a\nbc\n");
+  EXPECT_EQ(reading->version()->size, 5u);
+
+  const auto before_rename = reading->version();
+  make("saved.r", "x\ny\nz\n");
+  fs::rename(path("saved.r"), name);
+  EXPECT_EQ(reading->version(), before_rename);
 }
 
 TEST_F(FileTest, FilesAndTheNullDeviceAreNoConsole) {

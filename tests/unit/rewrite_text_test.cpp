@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "batch/batch_counts.hpp"
 #include "batch/held_pairs.hpp"
 #include "common/limits.hpp"
 #include "model/compare.hpp"
@@ -43,6 +45,32 @@ Outcome rewrite(const std::string& input, const std::string& reference) {
   MemorySource input_source(input), reference_source(reference);
   MemorySink sink;
   return rewrite(input_source, reference_source, sink);
+}
+
+Outcome rewrite_with(ByteSource& input, ByteSource& reference, const RewriteSettings& settings) {
+  TextReader input_text(input, 8192);
+  TextReader reference_text(reference, 8192);
+  MemorySink sink;
+  TextWriter output(sink, 4096);
+  const RewriteStatus status = rewrite_text(input_text, reference_text, output, settings);
+  return {status, sink.data()};
+}
+
+Outcome rewrite_with(const std::string& input, const std::string& reference,
+                     const RewriteSettings& settings) {
+  MemorySource input_source(input), reference_source(reference);
+  return rewrite_with(input_source, reference_source, settings);
+}
+
+// Pairs that can change a text but never occur in one made of the bytes a to z.
+std::string pairs_never_found(std::size_t count) {
+  std::string pairs;
+  for (std::size_t i = 0; i < count; ++i) {
+    pairs += '#';
+    pairs += std::to_string(i);
+    pairs += "\n-\n";
+  }
+  return pairs;
 }
 
 struct RunCase {
@@ -231,6 +259,155 @@ INSTANTIATE_TEST_SUITE_P(
                      kGrowth.size() + kFiller.size() - 2, 3, RewriteStatus::kReferenceUnreadable,
                      ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Streamed pairs, on one thread and on two: a pair is checked against a piece once, by the
+// number of the pair in the whole pass, and a piece with many changes is filed again whole.
+struct StreamedRewriteCase {
+  const char* name;
+  std::string input, reference, expected;
+};
+
+void PrintTo(const StreamedRewriteCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamedRewriteCases : public ::testing::TestWithParam<StreamedRewriteCase> {};
+
+TEST_P(StreamedRewriteCases, EveryPairMeetsEveryPiece) {
+  const StreamedRewriteCase& c = GetParam();
+  for (const unsigned threads : {1u, 2u}) {
+    const Outcome outcome =
+        rewrite_with(c.input, c.reference, {.threads = threads, .held_budget = 0});
+    EXPECT_EQ(outcome.status, RewriteStatus::kCompleted) << threads << " threads";
+    EXPECT_EQ(outcome.output, c.expected) << threads << " threads";
+  }
+}
+
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, StreamedRewriteCases,
+    ::testing::Values(
+        // b->c is the first pair of the second chunk of streamed pairs.
+        StreamedRewriteCase{"ChainIntoTheNextChunk", "a\n",
+                            "a\nb\n" + pairs_never_found(16383) + "b\nc\n", "c\r\n"},
+        // a->b is the last pair of the first chunk; the bc it makes is new to the index.
+        StreamedRewriteCase{"ChainFromTheLastPairOfAChunk", "ac\n",
+                            pairs_never_found(16383) + "a\nb\nbc\nX\n", "X\r\n"},
+        StreamedRewriteCase{"NoChainBackAcrossChunks", "b\n",
+                            "a\nb\n" + pairs_never_found(16383) + "b\na\n", "a\r\n"},
+        // q->z changes the piece 71 times; bz->W finds the last of them.
+        StreamedRewriteCase{"MoreThan64ChangesInAPiece", repeated("aq", 70) + "bq\n",
+                            "q\nz\nbz\nW\n", repeated("az", 70) + "W\r\n"}),
+    test_support::CaseName());
+
+// A piece that grows much makes a batch's texts outgrow their bound, and its later pieces are
+// put off to the next batch; that batch then reads no more than fitted. A piece is begun
+// again about once, not once for every batch (which would make the work grow with the
+// square of the input).
+TEST(RewriteText, PiecesThatGrowArePutOffAboutOnce) {
+  constexpr std::size_t kPieces = 2000;
+  const std::string line = "x abcdefg";
+  const std::string reference = "x\n" + std::string(110, 'y') + "\ny\nzz\n";
+  const std::string grown = std::string(220, 'z') + " abcdefg\r\n";
+  constexpr std::size_t kBatch = 4096;
+  for (const unsigned threads : {1u, 2u}) {
+    BatchCounts counts;
+    const Outcome outcome = rewrite_with(
+        repeated(line + "\n", kPieces), reference,
+        {.threads = threads, .held_budget = 0, .stream_batch_bytes = kBatch, .counts = &counts});
+    EXPECT_EQ(outcome.status, RewriteStatus::kCompleted);
+    EXPECT_TRUE(outcome.output == repeated(grown, kPieces)) << threads << " threads";
+    // Every batch keeps texts of at most four times its input past the input: the least
+    // number of batches, and as many again at most.
+    const std::size_t fewest = kPieces * (grown.size() - line.size()) / (4 * kBatch);
+    EXPECT_GE(counts.streamed_passes, fewest) << threads << " threads";
+    EXPECT_LE(counts.streamed_passes, 2 * fewest + 2) << threads << " threads";
+    EXPECT_LE(counts.pieces_put_off, kPieces / 2) << threads << " threads";
+  }
+}
+
+// Pieces that grow a byte at a time leave their old rooms behind, until the texts of a
+// share are gathered into one block; the pieces' texts come through it whole.
+TEST(RewriteText, StreamedTextsGatheredKeepEveryPiece) {
+  constexpr std::size_t kPieces = 3000, kGrowths = 200;
+  std::string reference;
+  for (std::size_t i = 0; i < kGrowths; ++i) reference += "#\nx#\n";
+  for (const unsigned threads : {1u, 2u}) {
+    BatchCounts counts;
+    std::string input, expected;
+    for (std::size_t i = 0; i < kPieces; ++i) {
+      const std::string number = std::to_string(i);
+      input.append(number).append("#\n");
+      expected.append(number).append(kGrowths, 'x').append("#\r\n");
+    }
+    const Outcome outcome =
+        rewrite_with(input, reference, {.threads = threads, .held_budget = 0, .counts = &counts});
+    EXPECT_EQ(outcome.status, RewriteStatus::kCompleted);
+    EXPECT_TRUE(outcome.output == expected) << threads << " threads";
+    EXPECT_GT(counts.texts_gathered, 0u) << threads << " threads";
+  }
+}
+
+// A reference file whose bytes, or whose size and time of change, are others from its
+// `changes_at`th seek on: as when it is edited in place while a run reads it again.
+class EditedInPlace final : public ByteSource {
+ public:
+  EditedInPlace(std::string before, std::string after, bool version_changes, int changes_at)
+      : before_(std::move(before)),
+        after_(std::move(after)),
+        version_changes_(version_changes),
+        changes_at_(changes_at) {}
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    return (edited() ? after_ : before_).read(buffer, size);
+  }
+  bool seek(std::uint64_t offset) override {
+    ++seeks_;
+    return before_.seek(offset) && after_.seek(offset);
+  }
+  std::optional<FileVersion> version() const override {
+    return FileVersion{42, version_changes_ && edited() ? 2 : 1};
+  }
+
+ private:
+  bool edited() const { return seeks_ >= changes_at_; }
+  MemorySource before_, after_;
+  bool version_changes_;
+  int changes_at_;
+  int seeks_ = 0;
+};
+
+// One list for a whole run: a reference file found changed when it is read again for a
+// batch ends the run before that batch is written, as a failed read does.
+TEST(RewriteText, AReferenceFileChangedWhileReadAgainEndsTheRun) {
+  struct Case {
+    const char* name;
+    std::string after;
+    bool version_changes;
+    RewriteStatus status;
+    std::string output;
+  };
+  const std::string before = "a\nA\nb\nB\nc\nC\n";
+  const Case cases[] = {
+      {"unchanged", before, false, RewriteStatus::kCompleted, "A\r\nB\r\nC\r\n"},
+      {"bytes of a pair", "a\nA\nb\nX\nc\nC\n", false, RewriteStatus::kReferenceUnreadable,
+       "A\r\n"},
+      {"time of change", before, true, RewriteStatus::kReferenceUnreadable, "A\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned threads : {1u, 2u}) {
+      MemorySource input("a\nb\nc\n");
+      // The first seek starts the first pass over the streamed pairs, the second the next.
+      EditedInPlace reference(before, c.after, c.version_changes, 2);
+      const Outcome outcome = rewrite_with(
+          input, reference, {.threads = threads, .held_budget = 0, .stream_batch_bytes = 1});
+      EXPECT_EQ(outcome.status, c.status) << c.name;
+      EXPECT_EQ(outcome.output, c.output) << c.name;
+    }
+  }
+}
 
 // A reference file that is gone after its first pass: every seek but the first fails.
 class ReadableOnce final : public ByteSource {

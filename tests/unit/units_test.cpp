@@ -62,6 +62,28 @@ TEST(GroupPairs, CutsWhereAPairCouldSeeAnEarlierOne) {
   EXPECT_EQ(cut, expected);
 }
 
+// A later pair is compared with a member only when a first byte of one lies among the bytes of
+// the other; each row overlaps its member by one such byte alone, and must stand apart.
+TEST(GroupPairs, PairsThatOverlapByAFirstByteAloneStandApart) {
+  struct Case {
+    const char* name;
+    Pair member, later;
+    std::size_t units;
+  };
+  const Case cases[] = {
+      {"later search begins in the member's search", {"xa", "yy"}, {"ab", "zz"}, 2},
+      {"member's search begins in the later search", {"ab", "yy"}, {"xa", "zz"}, 2},
+      {"member's replacement begins in the later search", {"qq", "ab"}, {"xa", "zz"}, 2},
+      {"later search begins in the member's replacement", {"qq", "xa"}, {"ab", "zz"}, 2},
+      {"no byte in common", {"ab", "cd"}, {"xy", "zw"}, 1},
+      {"a shared byte that starts neither", {"ab", "cd"}, {"xb", "zw"}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Pair> pairs = {c.member, c.later};
+    EXPECT_EQ(cut_units(pairs).size(), c.units) << c.name;
+  }
+}
+
 TEST(GroupPairs, GroupsAreNoLargerThanAsked) {
   std::vector<Pair> pairs;
   for (char c = 'a'; c <= 'z'; ++c) pairs.push_back({std::string(1, c), "-"});
