@@ -78,7 +78,7 @@ std::size_t HeldCost::bytes() const {
          (pairs_ - one_byte_searches_) * kPerLongSearch + kRewriters * marks;
 }
 
-std::size_t held_bytes(std::span<const Pair> pairs) {
+std::size_t test_only::held_bytes(std::span<const Pair> pairs) {
   HeldCost cost;
   for (const Pair& pair : pairs) cost.add(pair.search.size(), pair.replacement.size());
   return cost.bytes();

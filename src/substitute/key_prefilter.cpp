@@ -199,11 +199,4 @@ void KeyPrefilter::mark_chunk(std::string_view text, std::size_t from, std::size
   if (count % kBlock != 0) masks[blocks - 1] &= (std::uint32_t{1} << (count % kBlock)) - 1;
 }
 
-void KeyPrefilter::mark(std::string_view text, std::span<std::uint64_t> bits) const {
-  std::fill(bits.begin(), bits.end(), 0);
-  for_each_candidate(text, [&](std::size_t place, std::uint8_t) {
-    bits[place / 64] |= std::uint64_t{1} << (place % 64);
-  });
-}
-
 }  // namespace okikae

@@ -59,10 +59,6 @@ class KeyPrefilter {
   template <typename AtCandidate>
   void for_each_candidate(std::string_view text, AtCandidate&& at_candidate) const;
 
-  // Candidate places of `text` marked in `bits` (bit i of word i / 64 for place i), which
-  // holds at least (text.size() + 63) / 64 words; for tests and cost estimates.
-  void mark(std::string_view text, std::span<std::uint64_t> bits) const;
-
   // The nibble-mask tables, by byte offset in a key: bit b of low[j][n] is set when bucket b
   // accepts a byte whose low nibble is n at offset j; high[j] likewise for the high nibble.
   struct Tables {

@@ -28,7 +28,8 @@ std::size_t pass_from(UnitPass pass) {
   return engine_costs::kUnitPassFrom;
 }
 
-void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*which) {
+void add_one(test_only::EngineCounts* counts,
+             std::atomic<std::uint64_t> test_only::EngineCounts::*which) {
   if (counts != nullptr) (counts->*which).fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -225,7 +226,7 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
     }
     return result;
   }
-  add_one(plan.counts_, &EngineCounts::unit_passes);
+  add_one(plan.counts_, &test_only::EngineCounts::unit_passes);
   const ReplaceResult result = plan.replacers_[replacer].replace(piece, back_, limit, observer);
   if (result == ReplaceResult::kReplaced) changed_to(piece);
   return result;
@@ -285,7 +286,7 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   const std::size_t widths = plan.index_->widths_in_use();
   // Only pairs filed under a key the piece holds can match. A change can bring in keys for
   // later pairs only where it put its text, so only there is the piece scanned again.
-  add_one(plan.counts_, &EngineCounts::indexed_pieces);
+  add_one(plan.counts_, &test_only::EngineCounts::indexed_pieces);
   scan_->begin_piece();
   scan_->scan(piece, 0);
   tally_.add(0, piece.size());
@@ -294,7 +295,7 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
     unit = plan.unit_holding(*pair, unit);
     tally_.queued_steps += plan.own_steps(unit);
     if (engine_costs::index_over_budget(scan_->work(), widths, plan.steps_from_[0], piece.size())) {
-      add_one(plan.counts_, &EngineCounts::over_budget);
+      add_one(plan.counts_, &test_only::EngineCounts::over_budget);
       return apply_directly(unit, piece, limit);
     }
     // The other queued pairs of the same unit come next in the queue. Its pairs cannot
@@ -308,7 +309,7 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
                              : apply_queued_pairs(unit, piece, limit);
     if (next == Indexed::kTooLong) return false;
     if (next == Indexed::kDirectAfter) {
-      add_one(plan.counts_, &EngineCounts::direct_after_change);
+      add_one(plan.counts_, &test_only::EngineCounts::direct_after_change);
       return apply_directly(unit + 1, piece, limit);
     }
   }

@@ -26,7 +26,6 @@
 // the bytes written.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +37,7 @@
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
 #include "substitute/engine_costs.hpp"
+#include "substitute/engine_counts.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/pair_observer.hpp"
@@ -54,17 +54,6 @@ enum class Strategy { kChoose, kIndexed, kDirect };
 // (queued, on the indexed way), or for every unit, or never.
 enum class UnitPass { kFromEight, kAlways, kNever };
 
-// What rewriters did, added up over pieces and threads; tests check that a forced choice
-// really ran.
-struct EngineCounts {
-  std::atomic<std::uint64_t> unit_passes{0};          // units applied in one pass
-  std::atomic<std::uint64_t> indexed_pieces{0};       // pieces begun the indexed way
-  std::atomic<std::uint64_t> over_budget{0};          // indexed pieces finished directly, the
-                                                      //   index's work past its budget
-  std::atomic<std::uint64_t> direct_after_change{0};  // indexed pieces finished directly, a
-                                                      //   rescan dearer than the units left
-};
-
 // How a pair's search text is looked for in a piece: led by its last byte, or by lanes from
 // the start where that byte is common in the sample (`FindBy`); or always one way.
 enum class SearchLead { kChoose, kLastByte, kLanes };
@@ -74,9 +63,9 @@ enum class SearchLead { kChoose, kLastByte, kLanes };
 struct EngineChoices {
   Strategy way = Strategy::kChoose;
   UnitPass pass = UnitPass::kFromEight;
-  EngineCounts* counts = nullptr;            // when set, what the rewriters do is added to it
-  Prefilter prefilter = Prefilter::kChoose;  // whether, and in which form, key scans prefilter
-  SearchLead lead = SearchLead::kChoose;     // how pairs applied one by one look for their text
+  test_only::EngineCounts* counts = nullptr;  // tests: what the rewriters do is added to it
+  Prefilter prefilter = Prefilter::kChoose;   // whether, and in which form, key scans prefilter
+  SearchLead lead = SearchLead::kChoose;      // how pairs applied one by one look for their text
 };
 
 // What pieces seen since the way was last judged asked of the index.
@@ -153,7 +142,7 @@ class RewritePlan {
                                             //   number per distinct text
   std::vector<Unit> units_;                 // runs of pairs_, in order
   std::size_t pass_from_;                   // queued pairs from which a unit runs its pass
-  EngineCounts* counts_;                    // where rewriters add what they did, if anywhere
+  test_only::EngineCounts* counts_;         // where rewriters add what they did, if anywhere
   std::vector<UnitReplacer> replacers_;     // one per unit of at least pass_from_ pairs
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
   std::vector<std::uint64_t> steps_from_;   // per unit and one past: unit_steps of it and after

@@ -173,10 +173,4 @@ std::uint32_t TextIndex::best_bucket(std::string_view search) const {
   return best;
 }
 
-std::size_t TextIndex::memory() const {
-  return base_start_.capacity() * 4 + base16_.capacity() * 2 + base32_.capacity() * 4 +
-         added_head_.capacity() * 4 + added_blocks_.size() * kAddedBlock * sizeof(Added) +
-         filter_.capacity() * 8 + unfiled_.capacity() * 4 + is_unfiled_.capacity() / 8;
-}
-
 }  // namespace okikae

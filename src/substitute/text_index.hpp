@@ -55,9 +55,6 @@ class TextIndex {
     for (const std::uint32_t text : unfiled_) visit(text);
   }
 
-  // Bytes held by the index's tables.
-  std::size_t memory() const;
-
  private:
   static constexpr std::uint32_t kNoBucket = UINT32_MAX;
 

@@ -98,7 +98,7 @@ TEST(EngineCosts, TheIndexedWayGoesDirectWhereTheModelSays) {
        std::string(600, '-').append("<60>"), false, false},
   };
   for (const Row& row : rows) {
-    EngineCounts counts;
+    test_only::EngineCounts counts;
     PieceRewriter rewriter(
         row.pairs, row.sample,
         {.way = Strategy::kIndexed, .pass = UnitPass::kFromEight, .counts = &counts});
@@ -130,7 +130,7 @@ TEST(EngineCosts, TheWayIsJudgedAgainAsThePiecesGo) {
   // Going direct, one piece in 16 is tallied, so the way changes within 16 × 256 pieces.
   for (const Row& row : {Row{"sparse, then dense", sparse, dense, 1000},
                          Row{"dense, then sparse", dense, sparse, 16 * 2 * 256}}) {
-    EngineCounts counts;
+    test_only::EngineCounts counts;
     PieceRewriter rewriter(pairs, row.first, {.counts = &counts});
     std::size_t pieces = 0, indexed_first = 0;
     for (const std::string* piece : {&row.first, &row.then}) {
