@@ -115,8 +115,8 @@ constexpr bool prefilter_pays(Steps pass_steps, double candidate_share, std::siz
 }
 
 // Decision 1: whether the index pays on text like a sample of `bytes` bytes in `pieces`
-// lines, where `spared_a_byte` is the sum of unit_steps over the units, each weighed by the
-// share of the lines that do not hold it (those scans are what the index spares), and its
+// pieces, where `spared_a_byte` is the sum of unit_steps over the units, each weighed by the
+// share of the pieces that do not hold it (those scans are what the index spares), and its
 // key scan takes `key_scan_steps` a byte.
 constexpr bool index_pays(double spared_a_byte, double key_scan_steps, Steps bytes, Steps pieces) {
   const double spared = spared_a_byte * static_cast<double>(bytes + pieces * kScanFixedBytes);

@@ -20,9 +20,9 @@ class UnitReplacer {
   explicit UnitReplacer(PairSpan members);
 
   // As applying `replace_all` with each member in turn, the limit checked after each: every
-  // occurrence of every member's search text in `line` replaced, leftmost first, in one
-  // pass. `out` must not share storage with `line`.
-  [[nodiscard]] ReplaceResult replace(std::string_view line, std::string& out, std::size_t limit,
+  // occurrence of every member's search text in `piece` replaced, leftmost first, in one
+  // pass. `out` must not share storage with `piece`.
+  [[nodiscard]] ReplaceResult replace(std::string_view piece, std::string& out, std::size_t limit,
                                       ReplacementObserver* observer) const;
 
   // The most bytes of the table by first two bytes for each member of two bytes and more: a
@@ -41,7 +41,7 @@ class UnitReplacer {
   static constexpr std::uint16_t kLookFurther = 0xFFFE;
   // Bytes written past the result by a pass through byte_output_, which puts four at once.
   static constexpr std::size_t kByteOutputSlack = 3;
-  // Room for growth made without counting, besides twice the line's size (see too_long).
+  // Room for growth made without counting, besides twice the piece's size (see too_long).
   static constexpr std::size_t kUncountedRoom = 4096;
 
   // Members whose search texts begin with the same two bytes: by_prefix_[begin, end).
@@ -67,16 +67,16 @@ class UnitReplacer {
   char* put_replacement(std::uint16_t member, char* put, const char* begin,
                         ReplacementObserver* observer) const;
   // The pass of a unit of 1-byte search texts from `at`, the first match, on: a byte map.
-  void replace_bytes(std::string_view line, std::size_t at, char* put,
+  void replace_bytes(std::string_view piece, std::size_t at, char* put,
                      ReplacementObserver* observer, std::string& out) const;
   // The pass of a unit of 2-byte search texts with a table by first two bytes from `at`,
   // the first match, on: a look-up at every place where a text can start.
-  void replace_pairs_of_bytes(std::string_view line, std::size_t at, char* put,
+  void replace_pairs_of_bytes(std::string_view piece, std::size_t at, char* put,
                               ReplacementObserver* observer, std::string& out) const;
   // Whether some pass could outgrow `limit`, counted before anything is written; the exact
   // size of the result otherwise, or an upper bound when counting was not needed (the bound
-  // within the limit and at most three times the line's size and 4 KiB).
-  bool too_long(std::string_view line, std::size_t limit, std::size_t& size) const;
+  // within the limit and at most three times the piece's size and 4 KiB).
+  bool too_long(std::string_view piece, std::size_t limit, std::size_t& size) const;
 
   // A member's texts where the pass reads them, one load away: a look-up in members_ goes
   // through the list's entry and its block of texts.
