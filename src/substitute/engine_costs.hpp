@@ -4,7 +4,7 @@
 //
 //   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
 //   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
-//                                      or through the prefilter its pass and a step per
+//                                      or through the prefilter its sweep and a step per
 //                                      candidate and per width probed there, the table
 //                                      entries probed, the pairs queued)
 //                                    + the direct cost of each unit it queues
@@ -12,10 +12,10 @@
 //                                      bytes + twice the longest search text), to scan
 //                                      around the changes
 //
-// A full key scan of a piece may first run the prefilter (key_prefilter.hpp): its pass over
+// A full key scan of a piece may first run the prefilter (key_prefilter.hpp): its sweep over
 // every byte, then the probes for each key width at only the candidate places it finds.
 //
-//   prefiltered key scan, a piece of n bytes:  pass steps × n + candidates × (kCandidateSteps
+//   prefiltered key scan, a piece of n bytes:  sweep steps × n + candidates × (kCandidateSteps
 //                                                + kKeyByteSteps × key widths)
 //
 // Four decisions come from it, each a function below:
@@ -38,7 +38,7 @@
 //   BM_CostPairScan     0.080 ns a byte, and 11.6 ns a scan whatever its length
 //   BM_CostUnitPass     0.16 ns a byte for a unit of 8 or of 64 pairs
 //   BM_CostKeyScan      0.72 to 0.92 ns a byte for each key width (1, 2 or 4 bytes)
-//   BM_CostPrefilter    the prefilter's pass: 0.080 ns a byte with AVX2, 0.154 with SSSE3,
+//   BM_CostPrefilter    the prefilter's sweep: 0.080 ns a byte with AVX2, 0.154 with SSSE3,
 //                       1.9 in plain C++
 //   BM_CostPrefilterCandidates  a key scan through it, 4-byte keys: 0.67 ns a byte with 29%
 //                       of the places candidates, 1.19 with 51%: 2.4 ns a candidate
@@ -62,11 +62,11 @@ inline constexpr Steps kPairSteps = 1;
 inline constexpr Steps kUnitPassSteps = 2;
 // The key scan of one byte for one key width, a table probe, a pair queued (0.8 / 0.080 ns).
 inline constexpr Steps kKeyByteSteps = 10;
-// The prefilter's pass over a byte with AVX2, with SSSE3 and in plain C++ (BM_CostPrefilter:
+// The prefilter's sweep over a byte with AVX2, with SSSE3 and in plain C++ (BM_CostPrefilter:
 // 0.080, 0.154 and 1.9 ns, / 0.080 ns).
-inline constexpr Steps kAvx2PassSteps = 1;
-inline constexpr Steps kSsse3PassSteps = 2;
-inline constexpr Steps kPortablePassSteps = 24;
+inline constexpr Steps kAvx2SweepSteps = 1;
+inline constexpr Steps kSsse3SweepSteps = 2;
+inline constexpr Steps kPortableSweepSteps = 24;
 // Handing one candidate place to the probes, besides the probes: its mispredicted branch
 // above all (BM_CostPrefilterCandidates: 2.4 ns a candidate, less a 0.8 ns probe, / 0.080 ns).
 inline constexpr Steps kCandidateSteps = 20;
@@ -99,18 +99,19 @@ constexpr Steps direct_steps(Steps steps_a_byte, Steps bytes, Steps pieces = 1) 
   return steps_a_byte * (bytes + pieces * kScanFixedBytes);
 }
 
-// Steps a byte of a key scan through a prefilter whose pass takes `pass_steps` a byte, when
+// Steps a byte of a key scan through a prefilter whose sweep takes `sweep_steps` a byte, when
 // `candidate_share` of the places are candidates, each probed for `key_widths` widths at most.
-constexpr double prefiltered_scan_steps(Steps pass_steps, double candidate_share,
+constexpr double prefiltered_scan_steps(Steps sweep_steps, double candidate_share,
                                         std::size_t key_widths) {
-  return static_cast<double>(pass_steps) +
+  return static_cast<double>(sweep_steps) +
          candidate_share * static_cast<double>(kCandidateSteps + kKeyByteSteps * key_widths);
 }
 
 // Decision 0: whether a key scan with keys of `key_widths` widths costs less through a
-// prefilter whose pass takes `pass_steps` a byte and passes `candidate_share` of the places.
-constexpr bool prefilter_pays(Steps pass_steps, double candidate_share, std::size_t key_widths) {
-  return prefiltered_scan_steps(pass_steps, candidate_share, key_widths) <
+// prefilter whose sweep takes `sweep_steps` a byte and lets `candidate_share` of the places
+// through.
+constexpr bool prefilter_pays(Steps sweep_steps, double candidate_share, std::size_t key_widths) {
+  return prefiltered_scan_steps(sweep_steps, candidate_share, key_widths) <
          static_cast<double>(kKeyByteSteps * key_widths);
 }
 

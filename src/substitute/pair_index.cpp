@@ -265,10 +265,10 @@ void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::s
     return;
   const Prefilter form = prefilter == Prefilter::kChoose ? best_prefilter() : prefilter;
   KeyPrefilter built(keys, form);
-  const engine_costs::Steps pass_steps =
-      built.form() == Prefilter::kAvx2    ? engine_costs::kAvx2PassSteps
-      : built.form() == Prefilter::kSsse3 ? engine_costs::kSsse3PassSteps
-                                          : engine_costs::kPortablePassSteps;
+  const engine_costs::Steps sweep_steps =
+      built.form() == Prefilter::kAvx2    ? engine_costs::kAvx2SweepSteps
+      : built.form() == Prefilter::kSsse3 ? engine_costs::kSsse3SweepSteps
+                                          : engine_costs::kPortableSweepSteps;
   // The share of the sample's places that are candidates; with no sample, every place.
   sample = sample.substr(0, engine_costs::kPrefilterSampleBytes);
   std::size_t candidates = 0;
@@ -276,11 +276,11 @@ void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::s
   const double share =
       sample.empty() ? 1.0 : static_cast<double>(candidates) / static_cast<double>(sample.size());
   // A forced form is used whatever it costs; a chosen one only where it pays.
-  if (prefilter == Prefilter::kChoose && !engine_costs::prefilter_pays(pass_steps, share, widths))
+  if (prefilter == Prefilter::kChoose && !engine_costs::prefilter_pays(sweep_steps, share, widths))
     return;
-  full_scan_steps_ = engine_costs::prefiltered_scan_steps(pass_steps, share, widths);
-  pass_work_sixteenths_ =
-      (16 * pass_steps + engine_costs::kKeyByteSteps - 1) / engine_costs::kKeyByteSteps;
+  full_scan_steps_ = engine_costs::prefiltered_scan_steps(sweep_steps, share, widths);
+  sweep_work_sixteenths_ =
+      (16 * sweep_steps + engine_costs::kKeyByteSteps - 1) / engine_costs::kKeyByteSteps;
   prefilter_.emplace(built);
 }
 
@@ -419,8 +419,8 @@ void PairIndex::Scan::scan_width(std::string_view text, std::size_t begin, std::
 }
 
 void PairIndex::Scan::scan_candidates(std::string_view text, std::uint32_t from_pair) {
-  // The pass, in key-byte steps, rounded up; then a step per candidate and per probe.
-  work_ += (text.size() * index_.pass_work_sixteenths_ + 15) / 16;
+  // The sweep, in key-byte steps, rounded up; then a step per candidate and per probe.
+  work_ += (text.size() * index_.sweep_work_sixteenths_ + 15) / 16;
   index_.prefilter_->for_each_candidate(text, [&](std::size_t at, std::uint8_t widths) {
     work_ += engine_costs::kCandidateSteps / engine_costs::kKeyByteSteps;
     if (widths & 1) probe_at<1>(text, at, from_pair);

@@ -5,7 +5,7 @@
 // share them (a key a piece holds has every pair filed under it checked). Scanning a text for
 // keys finds the pairs filed under each key it holds and queues those whose whole search text
 // stands around the key. Where keys are sparse in the sample, a vector prefilter
-// (key_prefilter.hpp) first finds in one pass the places where any key can start, and only
+// (key_prefilter.hpp) first finds in one sweep the places where any key can start, and only
 // those are probed, for only the widths of the keys that can start there: the pairs queued
 // are the same. The index itself never changes once built, so several threads can scan with
 // it, each with a `Scan` of its own.
@@ -41,7 +41,7 @@ class PairIndex {
   std::size_t widths_in_use() const;
 
   // Steps a byte of a full scan (`Scan::scan`): every byte probed for each key width, or the
-  // prefilter's pass and the probes at its candidates, as many as the sample had.
+  // prefilter's sweep and the probes at its candidates, as many as the sample had.
   double full_scan_steps() const { return full_scan_steps_; }
 
   // The form of the prefilter full scans go through, or kOff.
@@ -181,7 +181,7 @@ class PairIndex {
 
   std::optional<KeyPrefilter> prefilter_;  // absent: full scans probe every byte
   double full_scan_steps_ = 0;             // steps a byte of a full scan
-  std::size_t pass_work_sixteenths_ = 0;   // the prefilter's pass over a byte, in sixteenths
+  std::size_t sweep_work_sixteenths_ = 0;  // the prefilter's sweep over a byte, in sixteenths
                                            //   of a key-byte step
 };
 

@@ -28,7 +28,7 @@ TEST(EngineCosts, UnitsCostTheirPairsOrOnePass) {
 
 // Each decision at the edge where it turns: one step either side.
 TEST(EngineCosts, DecisionsTurnWhereTheCostsMeet) {
-  // Decision 0: one key width, a pass of 1 step a byte: the scan through the prefilter costs
+  // Decision 0: one key width, a sweep of 1 step a byte: the scan through the prefilter costs
   // 1 + share × (candidate + probe) steps a byte against the plain scan's one probe.
   const double meet = static_cast<double>(kKeyByteSteps - 1) /
                       static_cast<double>(engine_costs::kCandidateSteps + kKeyByteSteps);
