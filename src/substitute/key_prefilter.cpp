@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "substitute/key_width.hpp"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define OKIKAE_X86_PREFILTER 1
 #include <immintrin.h>
@@ -159,7 +161,7 @@ KeyPrefilter::KeyPrefilter(std::span<const Key> keys, Prefilter form)
     const std::size_t bucket = k * kBuckets / sorted.size();
     const auto bit = static_cast<std::uint8_t>(1u << bucket);
     const Key& key = sorted[k];
-    widths[bucket] |= static_cast<std::uint8_t>(1u << (key.width - 1));
+    widths[bucket] |= key_width::bit_of(key.width);
     for (std::size_t j = 0; j < kLooked; ++j) {
       if (j < key.width) {
         const auto byte = static_cast<std::uint8_t>(key.bytes >> (8 * j));

@@ -55,7 +55,8 @@ class KeyPrefilter {
   Prefilter form() const { return form_; }
 
   // Calls `at_candidate(place, widths)` for each candidate place of `text`, ascending, where
-  // `widths` has bit w - 1 set for each key width w that some bucket accepting it holds.
+  // `widths` has key_width::bit_of(w) set for each key width w that some bucket accepting it
+  // holds.
   template <typename AtCandidate>
   void for_each_candidate(std::string_view text, AtCandidate&& at_candidate) const;
 

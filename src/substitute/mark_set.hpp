@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "substitute/bits.hpp"
+
 namespace okikae {
 
 class MarkSet {
@@ -18,12 +20,12 @@ class MarkSet {
   }
 
   // Whether `number` is marked.
-  bool has(std::uint32_t number) const { return (bits_[number >> 6] >> (number & 63)) & 1; }
+  bool has(std::uint32_t number) const { return has_bit(bits_, number); }
 
   // Marks `number`, which is not marked. Never allocates, so a mark is never left half set
   // (set, but not taken off by `clear`) when memory runs out.
   void mark(std::uint32_t number) {
-    bits_[number >> 6] |= std::uint64_t{1} << (number & 63);
+    set_bit(bits_, number);
     if (listed_.size() < most_listed_)
       listed_.push_back(number);
     else

@@ -6,16 +6,13 @@
 #include <tuple>
 
 #include "common/limits.hpp"
+#include "substitute/bits.hpp"
 #include "substitute/engine_costs.hpp"
+#include "substitute/key_width.hpp"
 #include "substitute/same_bytes.hpp"
 
 namespace okikae {
 namespace {
-
-constexpr std::array<std::size_t, 3> kWidthOf = {1, 2, 4};
-
-// Which key width a search text of `size` bytes (at least 1) is filed under.
-std::size_t width_index_for(std::size_t size) { return size >= 4 ? 2 : size >= 2 ? 1 : 0; }
 
 template <std::size_t Width>
 std::uint32_t load_key(const unsigned char* bytes) {
@@ -41,11 +38,6 @@ std::uint32_t load_key(const unsigned char* bytes, std::size_t width_index) {
   }
 }
 
-// A 4-byte key hashed down to `bits` bits (1 to 32), its highest bits the most mixed.
-std::uint32_t hash_key(std::uint32_t key, unsigned bits) {
-  return (key * 0x9E3779B1u) >> (32 - bits);
-}
-
 // Bits of the hash by which a sample's 4-byte keys are counted.
 constexpr unsigned kSampleHashBits = 16;
 
@@ -53,7 +45,7 @@ constexpr unsigned kSampleHashBits = 16;
 // to `bits` bits.
 template <std::size_t Width>
 std::uint32_t filter_bit(std::uint32_t key, [[maybe_unused]] unsigned bits) {
-  if constexpr (Width == 4) return hash_key(key, bits);
+  if constexpr (Width == 4) return hash_bits(key, bits);
   return key;
 }
 
@@ -86,14 +78,14 @@ struct KeyCounts {
     if (count_four) {
       four.assign(std::size_t{1} << kSampleHashBits, 0);
       for (std::size_t i = 0; i + 4 <= sample.size(); ++i)
-        ++four[hash_key(load_key<4>(bytes + i), kSampleHashBits)];
+        ++four[hash_bits(load_key<4>(bytes + i), kSampleHashBits)];
       four_shared.assign(std::size_t{1} << shared_bits, 0);
     }
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       const std::string_view search = pairs[i].search;
       const auto* text = reinterpret_cast<const unsigned char*>(search.data());
       // Texts filed under their whole window share its postings too, so they count.
-      const std::size_t width = kWidthOf[width_index_for(std::max<std::size_t>(search.size(), 1))];
+      const std::size_t width = key_width::for_search(std::max<std::size_t>(search.size(), 1));
       std::vector<std::uint8_t>* shared = width == 2 ? &two_shared : &four_shared;
       if (width == 1 || shared->empty()) continue;
       for (std::size_t offset = 0; offset + width <= search.size(); ++offset) {
@@ -107,14 +99,14 @@ struct KeyCounts {
   // window, plus one, times the search texts sharing it is least; the first such place on
   // a tie.
   std::size_t key_offset(const unsigned char* search, std::size_t size) const {
-    const std::size_t width_index = width_index_for(size);
-    const std::size_t width = kWidthOf[width_index];
+    const std::size_t width = key_width::for_search(size);
+    const std::size_t width_index = key_width::index_of(width);
     if (size == width) return 0;
     std::size_t best = 0;
     std::uint64_t best_cost = UINT64_MAX;
     for (std::size_t offset = 0; offset + width <= size; ++offset) {
       const std::uint32_t key = load_key(search + offset, width_index);
-      const std::uint64_t seen = width == 2 ? two[key] : four[hash_key(key, kSampleHashBits)];
+      const std::uint64_t seen = width == 2 ? two[key] : four[hash_bits(key, kSampleHashBits)];
       const std::uint64_t shared =
           (width == 2 ? two_shared : four_shared)[shared_slot(search + offset, width)];
       const std::uint64_t cost = (seen + 1) * shared;
@@ -128,7 +120,7 @@ struct KeyCounts {
 
   // The slot of a window of the list's search texts in two_shared or four_shared.
   std::size_t shared_slot(const unsigned char* window, std::size_t width) const {
-    return width == 2 ? load_key<2>(window) : hash_key(load_key<4>(window), shared_bits);
+    return width == 2 ? load_key<2>(window) : hash_bits(load_key<4>(window), shared_bits);
   }
 
   std::vector<std::uint32_t> two;         // by 2-byte key: in the sample
@@ -137,10 +129,6 @@ struct KeyCounts {
   std::vector<std::uint8_t> four_shared;  // by hash of 4-byte keys: longer search texts
   unsigned shared_bits = 12;              // log2 of four_shared's size
 };
-
-bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
-  return (bits[bit >> 6] >> (bit & 63)) & 1;
-}
 
 }  // namespace
 
@@ -160,7 +148,7 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string_view search = pairs[i].search;
     if (search.empty()) continue;  // found everywhere: never filed, never queued
-    const std::size_t width_index = width_index_for(search.size());
+    const std::size_t width_index = key_width::index_of(key_width::for_search(search.size()));
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::size_t key_at = counts.key_offset(bytes, search.size());
     const std::uint32_t key = load_key(bytes + key_at, width_index);
@@ -171,7 +159,7 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
   *wide_bits = PairIndex::wide_filter_bits(wide_pairs);
   for (Filed& entry : filed)
     if (entry.width_index == 2)
-      entry.slot = hash_key(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
+      entry.slot = hash_bits(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
   std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
     return std::make_tuple(a.width_index, a.slot, a.key, a.pair) <
            std::make_tuple(b.width_index, b.slot, b.key, b.pair);
@@ -194,12 +182,12 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter p
     : pairs_(&pairs) {
   unsigned wide_bits = kLeastWideFilterBits;
   const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
-  for (std::size_t w = 0; w < kWidths; ++w) {
+  for (std::size_t w = 0; w < key_width::kCount; ++w) {
     KeyTable& table = tables_[w];
     table.filter_bits = w < 2 ? 16 : wide_bits;
     table.filter.assign((std::size_t{1} << table.filter_bits) / 64, 0);
     if (w < 2)
-      table.direct.assign(std::size_t{1} << (8 * kWidthOf[w]), 0);
+      table.direct.assign(std::size_t{1} << (8 * key_width::kWidths[w]), 0);
     else
       table.slot_start.assign((std::size_t{1} << (wide_bits - kFilterBitsPerSlotBits)) + 1, 0);
   }
@@ -223,7 +211,7 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter p
         filed[i].key != filed[i - 1].key) {
       add_postings(filed[i]);
       if (prefilter != Prefilter::kOff && keys.size() < most_keys) {
-        const std::size_t width = kWidthOf[filed[i].width_index];
+        const std::size_t width = key_width::kWidths[filed[i].width_index];
         std::uint32_t bytes = 0;
         for (std::size_t j = 0; j < width; ++j)
           bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(search[at + j]))
@@ -290,8 +278,8 @@ void PairIndex::add_postings(const Filed& filed) {
   KeyTable& table = tables_[filed.width_index];
   table.empty = false;
   const std::uint32_t bit =
-      filed.width_index < 2 ? filed.key : hash_key(filed.key, table.filter_bits);
-  table.filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+      filed.width_index < 2 ? filed.key : hash_bits(filed.key, table.filter_bits);
+  set_bit(table.filter, bit);
   if (filed.width_index < 2) {
     table.direct[filed.key] = list + 1;
   } else {
@@ -331,13 +319,13 @@ void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
 template <std::size_t Width>
 [[gnu::always_inline]] inline const PairIndex::Postings* PairIndex::find_postings(
     std::uint32_t key, std::size_t& work) const {
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   const KeyTable& table = tables_[width_index];
   if constexpr (Width < 4) {
     const std::uint32_t entry = table.direct[key];
     return entry == 0 ? nullptr : &postings_[entry - 1];
   }
-  const std::uint32_t slot = hash_key(key, table.filter_bits) >> kFilterBitsPerSlotBits;
+  const std::uint32_t slot = hash_bits(key, table.filter_bits) >> kFilterBitsPerSlotBits;
   const auto begin = postings_.begin() + first_wide_ + table.slot_start[slot];
   const auto end = postings_.begin() + first_wide_ + table.slot_start[slot + 1];
   if (end - begin == 1) {
@@ -393,7 +381,7 @@ void PairIndex::Scan::scan_window(std::string_view text, std::size_t at, std::si
   // exactly when it starts in [at - s + 1, at + length - 1] (at - 1 when length is 0). Its
   // key, k bytes into it, then starts in [at - (s - 1 - k), at + length - 1 + k]: the
   // reach of this width bounds both.
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   const Reach& reach = index_.reach_[width_index];
   if (at + length + reach.after == 0) return;  // nothing before a deletion at the start
   const std::size_t begin = at >= reach.before ? at - reach.before : 0;
@@ -404,7 +392,7 @@ void PairIndex::Scan::scan_window(std::string_view text, std::size_t at, std::si
 template <std::size_t Width>
 void PairIndex::Scan::scan_width(std::string_view text, std::size_t begin, std::size_t end,
                                  std::uint32_t from_pair) {
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   const KeyTable& table = index_.tables_[width_index];
   if (table.empty || end - begin < Width) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -423,15 +411,15 @@ void PairIndex::Scan::scan_candidates(std::string_view text, std::uint32_t from_
   work_ += (text.size() * index_.sweep_work_sixteenths_ + 15) / 16;
   index_.prefilter_->for_each_candidate(text, [&](std::size_t at, std::uint8_t widths) {
     work_ += engine_costs::kCandidateSteps / engine_costs::kKeyByteSteps;
-    if (widths & 1) probe_at<1>(text, at, from_pair);
-    if (widths & 2) probe_at<2>(text, at, from_pair);
-    if (widths & 8) probe_at<4>(text, at, from_pair);
+    if (widths & key_width::kBit1) probe_at<1>(text, at, from_pair);
+    if (widths & key_width::kBit2) probe_at<2>(text, at, from_pair);
+    if (widths & key_width::kBit4) probe_at<4>(text, at, from_pair);
   });
 }
 
 template <std::size_t Width>
 void PairIndex::Scan::probe_at(std::string_view text, std::size_t at, std::uint32_t from_pair) {
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   if (text.size() - at < Width) return;
   const KeyTable& table = index_.tables_[width_index];
   ++work_;

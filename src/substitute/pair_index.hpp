@@ -21,6 +21,7 @@
 
 #include "common/pair_list.hpp"
 #include "substitute/key_prefilter.hpp"
+#include "substitute/key_width.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_queue.hpp"
 
@@ -119,15 +120,13 @@ class PairIndex {
   // A pair and the key it is filed under.
   // 12 bytes, one per pair while the index is built.
   struct Filed {
-    std::uint32_t width_index : 2;  // 0, 1, 2: keys of 1, 2, 4 bytes
+    std::uint32_t width_index : 2;  // key_width::index_of the key's width
     std::uint32_t slot : 22;        // 4 bytes: the key's slot (at most 21 bits); 1 and 2
                                     // bytes: the key
     std::uint32_t key_at : 8;       // where the key stands in the search text
     std::uint32_t key;
     std::uint32_t pair;
   };
-
-  static constexpr std::size_t kWidths = 3;  // keys of 1, 2 and 4 bytes
 
   // Every pair filed under its key, in table order: by width, slot, key, pair; the slot of a
   // 4-byte key is taken from a hash of `*wide_bits` bits, set here from how many there are.
@@ -161,7 +160,7 @@ class PairIndex {
   template <std::size_t Width>
   const Postings* find_postings(std::uint32_t key, std::size_t& work) const;
 
-  std::array<KeyTable, kWidths> tables_;
+  std::array<KeyTable, key_width::kCount> tables_;  // by key_width::index_of
   std::vector<Postings> postings_;
   std::uint32_t first_wide_ = 0;         // postings of 4-byte keys: from here, by slot then key
   std::vector<std::uint32_t> pair_ids_;  // pair numbers, grouped by key
@@ -173,7 +172,7 @@ class PairIndex {
     std::size_t before = 0;  // before it: a text's bytes from its key on, less one, at most
     std::size_t after = 0;   // past its last byte: a text's bytes before its key, at most
   };
-  std::array<Reach, kWidths> reach_{};
+  std::array<Reach, key_width::kCount> reach_{};
 
   // Chooses whether full scans go through a prefilter of `keys`, and in which form.
   void choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::string_view sample,

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "substitute/bits.hpp"
+
 namespace okikae {
 
 class PairQueue {
@@ -19,12 +21,12 @@ class PairQueue {
       : bits_((size + 63) / 64, 0), words_in_use_((bits_.size() + 63) / 64, 0) {}
 
   // Whether `pair` is queued; pairs below the last one taken never are.
-  bool has(std::uint32_t pair) const { return (bits_[pair >> 6] >> (pair & 63)) & 1; }
+  bool has(std::uint32_t pair) const { return has_bit(bits_, pair); }
 
   // Queues `pair`, which is not queued and lies above the last pair taken.
   void add(std::uint32_t pair) {
     assert(pair >= floor_ && !has(pair));
-    bits_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    set_bit(bits_, pair);
     words_in_use_[pair >> 12] |= std::uint64_t{1} << ((pair >> 6) & 63);
   }
 

@@ -84,8 +84,7 @@ void RewritePlan::number_searches() {
       pairs_.set_tag(pair, static_cast<std::uint32_t>(search_ids_++));
     } else {
       pairs_.set_tag(pair, pairs_.tag(first_with[slot]));
-      for (const std::uint32_t both : {first_with[slot], pair})
-        shared_[both >> 6] |= std::uint64_t{1} << (both & 63);
+      for (const std::uint32_t both : {first_with[slot], pair}) set_bit(shared_, both);
     }
   }
 }
@@ -102,7 +101,7 @@ void RewritePlan::choose_find_by(std::string_view sample, SearchLead lead) {
   for (std::uint32_t pair = 0; pair < pairs_.size(); ++pair) {
     const auto last = static_cast<unsigned char>(pairs_[pair].search.back());
     if (lead == SearchLead::kLanes || seen[last] * kCommonByteShare >= sample.size())
-      by_lanes_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+      set_bit(by_lanes_, pair);
   }
 }
 

@@ -36,6 +36,7 @@
 
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
+#include "substitute/bits.hpp"
 #include "substitute/engine_costs.hpp"
 #include "substitute/engine_counts.hpp"
 #include "substitute/mark_set.hpp"
@@ -119,14 +120,14 @@ class RewritePlan {
   void number_searches();
   // Whether another pair has the search text of pair `pair`: only then can knowing that
   // text absent spare a search, so only then is its number looked up.
-  bool search_shared(std::uint32_t pair) const { return (shared_[pair >> 6] >> (pair & 63)) & 1; }
+  bool search_shared(std::uint32_t pair) const { return has_bit(shared_, pair); }
   // Marks in by_lanes_ the pairs whose search text is looked for by lanes from the start, as
   // `lead` asks: where its last byte stands at one place in kCommonByteShare of the sample or
   // more when the choice is the plan's.
   void choose_find_by(std::string_view sample, SearchLead lead);
   // How pair `pair`'s search text is looked for.
   FindBy find_by(std::uint32_t pair) const {
-    return (by_lanes_[pair >> 6] >> (pair & 63)) & 1 ? FindBy::kLanes : FindBy::kLastByte;
+    return has_bit(by_lanes_, pair) ? FindBy::kLanes : FindBy::kLastByte;
   }
   // The unit_steps of unit `unit` alone, from its size: steps_from_ would be one more load.
   engine_costs::Steps own_steps(std::uint32_t unit) const {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "substitute/bits.hpp"
 #include "substitute/byte_lanes.hpp"
 
 namespace okikae {
@@ -14,16 +15,7 @@ std::uint16_t prefix_of(const unsigned char* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-std::size_t prefix_hash(std::uint16_t prefix) {
-  return (static_cast<std::uint32_t>(prefix) * 0x9E3779B1u) >> 16;
-}
-
-bool has_bit(const std::uint64_t* bits, std::size_t bit) {
-  return (bits[bit >> 6] >> (bit & 63)) & 1;
-}
-void set_bit(std::uint64_t* bits, std::size_t bit) {
-  bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-}
+std::size_t prefix_hash(std::uint16_t prefix) { return hash_bits(prefix, 16); }
 
 }  // namespace
 
@@ -88,7 +80,7 @@ void UnitReplacer::index_by_start() {
   std::vector<std::pair<std::uint16_t, std::uint16_t>> longer;  // (prefix, member)
   for (std::size_t m = 0; m < members_.size(); ++m) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(members_[m].search.data());
-    set_bit(starts_.data(), bytes[0]);
+    set_bit(starts_, bytes[0]);
     if (members_[m].search.size() == 1) {
       if (single_.empty()) single_.assign(256, kNone);
       assert(single_[bytes[0]] == kNone);  // one member per byte
@@ -144,7 +136,7 @@ void UnitReplacer::index_by_start() {
 [[gnu::always_inline]] inline std::uint16_t UnitReplacer::match_at(std::string_view text,
                                                                    std::size_t at) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
-  if (!has_bit(starts_.data(), bytes[0])) return kNone;
+  if (!has_bit(starts_, bytes[0])) return kNone;
   // No two members can start at one place, so a 1-byte member is the only one for its byte.
   if (!single_.empty() && single_[bytes[0]] != kNone) return single_[bytes[0]];
   const std::size_t left = text.size() - at;
