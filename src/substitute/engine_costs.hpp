@@ -1,6 +1,8 @@
-// The engine's cost model: every choice the rewriter makes for speed, and only those, compares
-// costs counted in one unit, the step. A step is what scanning one byte of text for one search
-// text costs when the text does not hold it (`find_substring` turning the byte away).
+// The engine's cost model: every choice the engine makes for speed. The four decisions below
+// compare costs counted in one unit, the step; four choices after them are made from counts
+// of the text or the list, each beside the measurement or reason it stands on. A step is what
+// scanning one byte of text for one search text costs when the text does not hold it
+// (`find_substring` turning the byte away).
 //
 //   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
 //   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
@@ -140,6 +142,62 @@ constexpr bool index_over_budget(std::size_t work, std::size_t key_widths, Steps
 // to the piece, of `bytes` bytes, the units left, whose unit_steps add up to `units_left`.
 constexpr bool rescan_pays(Steps changed, std::size_t key_widths, Steps units_left, Steps bytes) {
   return kKeyByteSteps * key_widths * changed < direct_steps(units_left, bytes);
+}
+
+// Choices made from counts rather than steps. Each speeds one kind of text or list and
+// never changes what comes out.
+
+// A search led by `memchr` on its pattern's last byte (find_substring.cpp) gives that lead
+// up for sixteen places at a time once more than kMissesAllowed places it led to, and one
+// per kLeadBytesPerMiss bytes it searched, were turned away; a search by lanes tests a middle
+// byte of the pattern as well once more than kMissesAllowed places, and one per
+// kLanedPlacesPerMiss places tested, were. Not measured one by one: set with the finder so
+// that a byte standing at every other place of Shift_JIS text (a lead byte) stops leading
+// within the first few hundred bytes, while a rare last byte never does; the benchmark's base
+// workloads (prose, ASCII, full-width and half-width lists) run both leads.
+inline constexpr std::size_t kMissesAllowed = 8;
+inline constexpr std::size_t kLeadBytesPerMiss = 32;
+inline constexpr std::size_t kLanedPlacesPerMiss = 16;
+
+// Whether a search led by its last byte gives that lead up, after `misses` places turned
+// away in `searched` bytes.
+constexpr bool last_byte_too_common(std::size_t misses, std::size_t searched) {
+  return misses > kMissesAllowed + searched / kLeadBytesPerMiss;
+}
+
+// Whether a search by lanes tests a middle byte too, after `wrong` places turned away of
+// `laned` tested.
+constexpr bool ends_too_common(std::size_t wrong, std::size_t laned) {
+  return wrong > kMissesAllowed + laned / kLanedPlacesPerMiss;
+}
+
+// A byte found at one place in this many of a text, or more often, is too common to lead a
+// search by `memchr`: each find costs a call, and sixteen places at a time cost less.
+// Measured on one core, 8 MiB: ascii-300 from 680 to 594 ms with a share of 1/32, 602
+// with 1/64, 633 with 1/16; prose-300, fullwidth-62, halfkana and long-300 within noise.
+inline constexpr std::size_t kCommonByteShare = 32;
+
+// Whether a byte seen `seen` times in `sample_bytes` bytes is too common to lead a search.
+constexpr bool byte_too_common(std::size_t seen, std::size_t sample_bytes) {
+  return seen * kCommonByteShare >= sample_bytes;
+}
+
+// Keys past which the prefilter is never chosen: its 8 buckets of more than 512 keys each
+// accept nearly every byte, so nearly every place would be a candidate (and its tables
+// take no memory then). On the benchmark's lists of 300 pairs and more, 60% and more of
+// the places are candidates already (BM_CostPrefilterCandidates above).
+inline constexpr std::size_t kMostPrefilteredKeys = 4096;
+
+// What filing pairs under a window of their search texts costs, to choose their key: a
+// piece holding the window has every pair filed under it checked, so the cost grows with
+// how often the window stands in the sample (`seen`, plus one so that a window the sample
+// lacks still weighs its sharers) times how many search texts of the list share it
+// (`shared`). The product, not a sum, makes a window many texts share (the 44 bytes of
+// "https://..." that the order-url workloads' 10,000 moved addresses begin with) as poor a
+// key as one the text is full of; those workloads keep either order of their halves within
+// 1.5 times the other.
+constexpr std::uint64_t key_cost(std::uint64_t seen, std::uint64_t shared) {
+  return (seen + 1) * shared;
 }
 
 }  // namespace okikae::engine_costs

@@ -109,7 +109,7 @@ struct KeyCounts {
       const std::uint64_t seen = width == 2 ? two[key] : four[hash_bits(key, kSampleHashBits)];
       const std::uint64_t shared =
           (width == 2 ? two_shared : four_shared)[shared_slot(search + offset, width)];
-      const std::uint64_t cost = (seen + 1) * shared;
+      const std::uint64_t cost = engine_costs::key_cost(seen, shared);
       if (cost < best_cost) {
         best = offset;
         best_cost = cost;
@@ -201,7 +201,7 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter p
   key_at_.reserve(filed.size());
   // Each key once, for the prefilter; when it is chosen, only up to one past the most it takes.
   const std::size_t most_keys =
-      prefilter == Prefilter::kChoose ? kMostPrefilteredKeys + 1 : SIZE_MAX;
+      prefilter == Prefilter::kChoose ? engine_costs::kMostPrefilteredKeys + 1 : SIZE_MAX;
   std::vector<KeyPrefilter::Key> keys;
   keys.reserve(prefilter == Prefilter::kOff ? 0 : std::min(lists, most_keys));
   for (std::size_t i = 0; i < filed.size(); ++i) {
@@ -249,7 +249,7 @@ void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::s
   const std::size_t widths = widths_in_use();
   full_scan_steps_ = static_cast<double>(engine_costs::kKeyByteSteps * widths);
   if (prefilter == Prefilter::kOff || keys.empty() ||
-      (prefilter == Prefilter::kChoose && keys.size() > kMostPrefilteredKeys))
+      (prefilter == Prefilter::kChoose && keys.size() > engine_costs::kMostPrefilteredKeys))
     return;
   const Prefilter form = prefilter == Prefilter::kChoose ? best_prefilter() : prefilter;
   KeyPrefilter built(keys, form);

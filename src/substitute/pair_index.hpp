@@ -109,10 +109,6 @@ class PairIndex {
   // (8 MiB of offsets at the cap, past two million keys a slot holds more, found by halving).
   static constexpr unsigned kFilterBitsPerSlotBits = 3;
 
-  // Keys past which the prefilter is never chosen: 8 buckets of 512 keys accept nearly every
-  // byte, so nearly every place would be a candidate (and its tables take no memory then).
-  static constexpr std::size_t kMostPrefilteredKeys = 4096;
-
   // The filter bits of the 4-byte key table for `wide_pairs` pairs filed under 4-byte keys.
   static unsigned wide_filter_bits(std::size_t wide_pairs);
 

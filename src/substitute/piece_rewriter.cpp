@@ -100,7 +100,7 @@ void RewritePlan::choose_find_by(std::string_view sample, SearchLead lead) {
   for (const char byte : sample) ++seen[static_cast<unsigned char>(byte)];
   for (std::uint32_t pair = 0; pair < pairs_.size(); ++pair) {
     const auto last = static_cast<unsigned char>(pairs_[pair].search.back());
-    if (lead == SearchLead::kLanes || seen[last] * kCommonByteShare >= sample.size())
+    if (lead == SearchLead::kLanes || engine_costs::byte_too_common(seen[last], sample.size()))
       set_bit(by_lanes_, pair);
   }
 }

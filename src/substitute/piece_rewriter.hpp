@@ -86,11 +86,6 @@ class RewritePlan {
  public:
   // Pairs per entry of the table from which a pair's unit is found.
   static constexpr std::uint32_t kUnitBlock = 64;
-  // A byte found at one place in this many of a text, or more often, is too common to lead a
-  // search by `memchr`: each find costs a call, and sixteen places at a time cost less.
-  // Measured on one core, 8 MiB: ascii-300 from 680 to 594 ms with a share of 1/32, 602
-  // with 1/64, 633 with 1/16; prose-300, fullwidth-62, halfkana and long-300 within noise.
-  static constexpr std::size_t kCommonByteShare = 32;
   // Bytes of the sample counted to tell which are common.
   static constexpr std::size_t kByteCountSample = std::size_t{64} * 1024;
 
@@ -122,8 +117,8 @@ class RewritePlan {
   // text absent spare a search, so only then is its number looked up.
   bool search_shared(std::uint32_t pair) const { return has_bit(shared_, pair); }
   // Marks in by_lanes_ the pairs whose search text is looked for by lanes from the start, as
-  // `lead` asks: where its last byte stands at one place in kCommonByteShare of the sample or
-  // more when the choice is the plan's.
+  // `lead` asks: where its last byte is too common in the sample
+  // (engine_costs::byte_too_common) when the choice is the plan's.
   void choose_find_by(std::string_view sample, SearchLead lead);
   // How pair `pair`'s search text is looked for.
   FindBy find_by(std::uint32_t pair) const {
