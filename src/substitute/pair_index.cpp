@@ -307,6 +307,7 @@ void PairIndex::Scan::begin_piece() {
 }
 
 void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
+  assert(from_pair >= queue_.floor());
   if (index_.prefilter_) {
     scan_candidates(text, from_pair);
     return;
@@ -350,9 +351,8 @@ template <std::size_t Width>
                                                                    std::uint32_t from_pair) {
   const Postings* postings = index_.find_postings<Width>(key, work_);
   if (postings == nullptr) return;
-  // A pair taken already in this piece is never queued again: the pairs are taken in
-  // ascending order, and rescans start past the pair taken last.
-  const std::uint32_t from = std::max(from_pair, queue_.floor());
+  // The rule of pair_queue.hpp: a scan starts past every pair taken in this piece.
+  const std::uint32_t from = from_pair;
   for (std::uint32_t i = postings->begin; i < postings->begin + postings->count; ++i) {
     const std::uint32_t pair = index_.pair_ids_[i];
     if (pair < from || queue_.has(pair)) continue;
@@ -369,6 +369,7 @@ template <std::size_t Width>
 
 void PairIndex::Scan::scan_around(std::string_view text, std::size_t at, std::size_t length,
                                   std::uint32_t from_pair) {
+  assert(from_pair >= queue_.floor());
   scan_window<1>(text, at, length, from_pair);
   scan_window<2>(text, at, length, from_pair);
   scan_window<4>(text, at, length, from_pair);

@@ -59,8 +59,8 @@ class PairIndex {
     // Starts a new piece: no key seen, nothing queued, no work counted.
     void begin_piece();
 
-    // Queues each pair numbered `from_pair` or later, and past the last pair taken, whose
-    // search text occurs in `text` (found where its key stands).
+    // Queues each pair numbered `from_pair` or later whose search text occurs in `text`
+    // (found where its key stands); `from_pair` is past every pair taken (pair_queue.hpp).
     void scan(std::string_view text, std::uint32_t from_pair);
 
     // As `scan`, for the search texts that overlap the bytes [at, at + length) of `text`, or
@@ -72,6 +72,8 @@ class PairIndex {
     std::optional<std::uint32_t> next() { return queue_.take(); }
     // The lowest-numbered queued pair, left on the queue; nullopt when none is queued.
     std::optional<std::uint32_t> peek() const { return queue_.peek(); }
+    // The last pair taken in this piece, plus one: no scan may start below it.
+    std::uint32_t floor() const { return queue_.floor(); }
 
     // Steps taken in this piece: text bytes looked at, table entries probed, pairs checked.
     std::size_t work() const { return work_; }

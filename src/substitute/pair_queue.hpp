@@ -1,6 +1,14 @@
 // The pairs queued for a piece, taken lowest first, in a bit per pair: a rewriter keeps one
-// per thread for every held pair, so it must stay small. Pairs are taken in ascending order
-// and a pair is only queued above the last one taken, so the bits themselves are the queue.
+// per thread for every held pair, so it must stay small.
+//
+// The rule of the queue and the rescan, which the indexed way (piece_rewriter.cpp) and the
+// key scan (pair_index.cpp) keep and this file owns:
+//   - pairs leave the queue in ascending order;
+//   - a rescan after a unit changed the piece queues only pairs past that unit.
+// So a pair taken is never queued again in the same piece, the units a piece meets come in
+// list order, no pair is applied twice to one text, and the bits themselves are the queue.
+// Debug builds assert both halves: `add` never queues at or below a pair taken, and a scan
+// never starts below the floor (PairIndex::Scan).
 #pragma once
 
 #include <bit>

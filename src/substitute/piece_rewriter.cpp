@@ -106,6 +106,7 @@ void RewritePlan::choose_find_by(std::string_view sample, SearchLead lead) {
 }
 
 std::uint32_t RewritePlan::unit_holding(std::uint32_t pair, std::uint32_t from) const {
+  // Pairs leave the queue in ascending order (pair_queue.hpp): none lies before unit `from`.
   assert(from < units_.size() && units_[from].first <= pair);
   const auto holds = [&](std::uint32_t unit) {
     return pair - units_[unit].first < units_[unit].count;
@@ -120,7 +121,7 @@ engine_costs::Steps RewritePlan::queued_steps(PairIndex::Scan& scan, std::string
   scan.begin_piece();
   scan.scan(text, 0);
   engine_costs::Steps steps = 0;
-  std::uint32_t last = UINT32_MAX;  // pairs leave the queue in order, so units do too
+  std::uint32_t last = UINT32_MAX;  // units leave the queue in order (pair_queue.hpp)
   while (const auto pair = scan.next()) {
     const std::uint32_t unit = unit_holding(*pair, last == UINT32_MAX ? 0 : last);
     if (unit != last) steps += own_steps(unit);
@@ -289,7 +290,7 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   scan_->begin_piece();
   scan_->scan(piece, 0);
   tally_.add(0, piece.size());
-  std::uint32_t unit = 0;  // pairs, and so units, leave the queue in ascending order
+  std::uint32_t unit = 0;  // units leave the queue in list order (pair_queue.hpp)
   while (const auto pair = scan_->next()) {
     unit = plan.unit_holding(*pair, unit);
     tally_.queued_steps += plan.own_steps(unit);
@@ -359,6 +360,8 @@ PieceRewriter::Indexed PieceRewriter::rescan_after(std::uint32_t unit, std::stri
   if (!engine_costs::rescan_pays(changed, plan.index_->widths_in_use(), units_left, piece.size()))
     return Indexed::kDirectAfter;
   const std::uint32_t rescan_from = plan.units_[unit].first + plan.units_[unit].count;
+  // The unit's queued pairs were all taken before it was applied: the rescan starts past them.
+  assert(rescan_from >= scan_->floor());
   if (changes_.overflowed) {
     scan_->scan(piece, rescan_from);
   } else {
