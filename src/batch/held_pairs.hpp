@@ -31,6 +31,7 @@ class HeldCost {
   std::size_t pairs_ = 0;
   std::size_t text_bytes_ = 0;
   std::size_t one_byte_searches_ = 0;
+  std::size_t wide_searches_ = 0;  // of 4 bytes or more, filed under 4-byte keys
 };
 
 namespace test_only {

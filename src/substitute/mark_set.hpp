@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "substitute/bits.hpp"
 
 namespace okikae {
@@ -44,9 +45,10 @@ class MarkSet {
     overflowed_ = false;
   }
 
-  // Bytes the marks take for `size` numbers, the list of set ones included.
+  // Bytes the marks take for `size` numbers, the list of set ones included, in two heap blocks.
   static constexpr std::size_t bytes_for(std::size_t size) {
-    return (size + 63) / 64 * 8 + std::max<std::size_t>(64, size / 64) * 4;
+    return (size + 63) / 64 * sizeof(std::uint64_t) +
+           std::max<std::size_t>(64, size / 64) * sizeof(std::uint32_t) + 2 * kHeapBlockOverhead;
   }
 
  private:

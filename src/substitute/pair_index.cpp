@@ -54,7 +54,7 @@ std::uint32_t filter_bit(std::uint32_t key, [[maybe_unused]] unsigned bits) {
 // built).
 unsigned shared_hash_bits(std::size_t windows) {
   unsigned bits = 12;
-  while (bits < 20 && (std::size_t{1} << bits) < 4 * windows) ++bits;
+  while (bits < PairIndex::kMostSharedHashBits && (std::size_t{1} << bits) < 4 * windows) ++bits;
   return bits;
 }
 
@@ -176,6 +176,26 @@ unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   unsigned bits = kLeastWideFilterBits;
   while (bits < kMostWideFilterBits && (std::size_t{1} << bits) < 8 * wide_pairs) ++bits;
   return bits;
+}
+
+std::size_t PairIndex::bytes_for(std::size_t pairs, std::size_t wide_pairs) {
+  constexpr std::size_t kBlock = kHeapBlockOverhead;
+  constexpr std::size_t kPerPair = sizeof(Filed) + sizeof(std::uint32_t) + sizeof(std::uint8_t);
+  constexpr std::size_t kPerWidePair = sizeof(Postings) + 2 + 2 * sizeof(std::uint32_t);
+  const std::size_t narrow_keys = std::min<std::size_t>(pairs - wide_pairs, 256 + 65536);
+  constexpr std::size_t kLeastFilter = (std::size_t{1} << kLeastWideFilterBits) / 8;
+  constexpr std::size_t kTables =
+      (256 + 65536) * sizeof(std::uint32_t) + 3 * kLeastFilter +
+      ((std::size_t{1} << (kLeastWideFilterBits - kFilterBitsPerSlotBits)) + 1) *
+          sizeof(std::uint32_t) +
+      6 * kBlock;
+  // KeyCounts: the sample's 2-byte windows and hashed 4-byte ones, the list's, at most.
+  constexpr std::size_t kCounts = 2 * 65536 * sizeof(std::uint32_t) + 65536 +
+                                  (std::size_t{1} << kMostSharedHashBits) + 4 * kBlock;
+  constexpr std::size_t kKeys =
+      2 * (engine_costs::kMostPrefilteredKeys + 1) * sizeof(KeyPrefilter::Key) + 2 * kBlock;
+  return pairs * kPerPair + wide_pairs * kPerWidePair + narrow_keys * sizeof(Postings) +
+         4 * kBlock + kTables + kCounts + kKeys;
 }
 
 PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter prefilter)

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "common/pair_list.hpp"
 #include "substitute/key_prefilter.hpp"
 #include "substitute/key_width.hpp"
@@ -110,9 +111,22 @@ class PairIndex {
   // A slot of 4-byte keys covers 2^3 filter bits: about one key a slot at the most
   // (8 MiB of offsets at the cap, past two million keys a slot holds more, found by halving).
   static constexpr unsigned kFilterBitsPerSlotBits = 3;
+  // Bits of the hash by which the list's 4-byte windows are counted while the index is
+  // built, at most: a byte a count.
+  static constexpr unsigned kMostSharedHashBits = 20;
 
   // The filter bits of the 4-byte key table for `wide_pairs` pairs filed under 4-byte keys.
   static unsigned wide_filter_bits(std::size_t wide_pairs);
+
+  // Bytes an index of `pairs` pairs, `wide_pairs` of them with search texts of 4 bytes or
+  // more, takes at most, at its largest while built, in heap blocks: per pair its filed key
+  // (while built), its number in its postings and where its key stands; per pair filed under
+  // a 4-byte key its own postings and its share of the 4-byte key table past its smallest
+  // (under 16 filter bits and 2 slot offsets); the postings of the 1- and 2-byte keys, one
+  // per key; once, the tables of 1- and 2-byte keys and the smallest of 4-byte ones, the
+  // sample's and the list's window counts (while built), the keys handed to the prefilter
+  // and its copy of them.
+  static std::size_t bytes_for(std::size_t pairs, std::size_t wide_pairs);
 
  private:
   // A pair and the key it is filed under.

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "substitute/bits.hpp"
 
 namespace okikae {
@@ -77,9 +78,10 @@ class PairQueue {
     floor_ = 0;
   }
 
-  // Bytes the queue takes for `size` pairs.
+  // Bytes the queue takes for `size` pairs, in two heap blocks.
   static constexpr std::size_t bytes_for(std::size_t size) {
-    return (size + 63) / 64 * 8 + (size + 4095) / 4096 * 8;
+    return ((size + 63) / 64 + (size + 4095) / 4096) * sizeof(std::uint64_t) +
+           2 * kHeapBlockOverhead;
   }
 
  private:

@@ -95,6 +95,22 @@ class RewritePlan {
   RewritePlan(const RewritePlan&) = delete;
   RewritePlan& operator=(const RewritePlan&) = delete;
 
+  // Bytes a plan's own tables take at most for `pairs` pairs in `units` units, in heap
+  // blocks, the plan itself and its shared owner's count included; its list, its units'
+  // passes and its index aside (PairList::bytes_for, UnitReplacer::bytes_for,
+  // PairIndex::bytes_for): the units, grown by doubling while they are cut, and per unit its
+  // replacer's number and its steps from it on; per pair a bit for a search text other
+  // pairs share and one for a search by lanes, and the unit of each block of kUnitBlock
+  // pairs. The table that numbers the search texts while the plan is built (up to 16 bytes
+  // a pair) is given back before the index, which takes more, is built.
+  static constexpr std::size_t bytes_for(std::size_t pairs, std::size_t units) {
+    const std::size_t pair_bits = (pairs + 63) / 64 * sizeof(std::uint64_t);
+    return sizeof(RewritePlan) + 2 * kHeapBlockOverhead + 2 * units * sizeof(Unit) +
+           units * (sizeof(std::uint32_t) + sizeof(std::uint64_t)) + sizeof(std::uint64_t) +
+           2 * pair_bits + (pairs + kUnitBlock - 1) / kUnitBlock * sizeof(std::uint32_t) +
+           6 * kHeapBlockOverhead;
+  }
+
   // True when no pair can change a text.
   bool changes_nothing() const { return units_.empty(); }
   // The pairs the plan applies (those that can change a text), which it numbers from 0.

@@ -122,7 +122,7 @@ void UnitReplacer::index_by_start() {
           two_bytes ? first : kLookFurther;
     }
   }
-  prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), 16)), 0);
+  prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), kLeastSlots)), 0);
   assert(4 * prefixes_.size() <= prefix_slots_.size());  // at most a quarter full
   const std::size_t mask = prefix_slots_.size() - 1;
   for (std::size_t run = 0; run < prefixes_.size(); ++run) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "common/pair_list.hpp"
 #include "substitute/replace_all.hpp"
 
@@ -35,8 +36,28 @@ class UnitReplacer {
   // every byte through, with no branch on whether it matched.
   static constexpr std::size_t kByteOutputBytes = 256 * sizeof(std::uint64_t);
 
+  // Bytes a replacer of `members` members takes at most, itself and its heap blocks, when
+  // its search texts are all of one byte (`one_byte`) or all longer: per member where its
+  // texts are; with 1-byte texts the member of each byte and what each byte becomes; with
+  // longer ones per member its place by prefix, its prefix run, its share of the slots of
+  // the runs (kept at most a quarter full) and of the table by first two bytes; the smallest
+  // slot table. What it takes only while built (the members sorted by prefix) is given back
+  // before the next replacer is built.
+  static constexpr std::size_t bytes_for(std::size_t members, bool one_byte) {
+    const std::size_t own = sizeof(UnitReplacer) + members * sizeof(Texts) + kHeapBlockOverhead +
+                            kLeastSlots * sizeof(std::uint16_t) + kHeapBlockOverhead;
+    if (one_byte)
+      return own + 256 * sizeof(std::uint16_t) + kByteOutputBytes + 2 * kHeapBlockOverhead;
+    return own +
+           members * (sizeof(std::uint16_t) + sizeof(PrefixRun) + 8 * sizeof(std::uint16_t) +
+                      kPairTableBytesPerMember) +
+           3 * kHeapBlockOverhead;
+  }
+
  private:
   static constexpr std::uint16_t kNone = 0xFFFF;
+  // Slots of the table of prefix runs, at the least.
+  static constexpr std::size_t kLeastSlots = 16;
   // In pair_table_: search texts longer than two bytes begin there, found as without it.
   static constexpr std::uint16_t kLookFurther = 0xFFFE;
   // Bytes written past the result by a pass through byte_output_, which puts four at once.
