@@ -102,18 +102,19 @@ TEST(HeldBytes, QueueAndMarksTakeWhatTheySay) {
 }
 
 // A unit's pass for `members` pairs of 1-byte search texts (distinct bytes), or of longer
-// ones with distinct first two bytes, the first the same, so that it keeps a table by them.
+// ones with distinct first two bytes, the first among eight, so that 257 members keep the
+// largest table by them and the largest table of prefix runs for their count.
 TEST(HeldBytes, UnitReplacerTakesAtMostWhatItSays) {
   for (const bool one_byte : {true, false}) {
     std::ptrdiff_t taken[2];
     std::size_t said[2];
-    const std::size_t sizes[2] = {8, 255};
+    const std::size_t sizes[2] = {8, one_byte ? std::size_t{256} : std::size_t{257}};
     for (int i = 0; i < 2; ++i) {
       PairList members;
       for (std::size_t m = 0; m < sizes[i]; ++m) {
         std::string search;
-        if (!one_byte) search.push_back('\x82');
-        search.push_back(static_cast<char>(m));
+        if (!one_byte) search.push_back(static_cast<char>(0x81 + m % 8));
+        search.push_back(static_cast<char>(one_byte ? m : m / 8));
         if (!one_byte) search.append(m % 14, 'q');
         members.add(search, "abcd");
       }
