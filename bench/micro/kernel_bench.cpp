@@ -273,8 +273,8 @@ void BM_CostKeyScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CostKeyScan)->ArgName("width")->Arg(1)->Arg(2)->Arg(4);
 
-// The prefilter's pass over a line, in one form (0 plain C++, 1 SSSE3, 2 AVX2), for 300 keys
-// of 4 bytes, every byte of them 0x80 or above, over a line of ASCII: the pass alone, with
+// The prefilter's sweep over a line, in one form (0 plain C++, 1 SSSE3, 2 AVX2), for 300 keys
+// of 4 bytes, every byte of them 0x80 or above, over a line of ASCII: the sweep alone, with
 // no candidate handed on.
 void BM_CostPrefilter(benchmark::State& state) {
   constexpr okikae::Prefilter kForms[] = {okikae::Prefilter::kPortable, okikae::Prefilter::kSsse3,
@@ -299,7 +299,7 @@ BENCHMARK(BM_CostPrefilter)->ArgName("form")->Arg(0)->Arg(1)->Arg(2);
 
 // A key scan through the prefilter (best form) where `share` percent of the places of a
 // Japanese prose line are candidates, each probed for one width: what a candidate costs
-// beyond the pass, from the slope between shares.
+// beyond the sweep, from the slope between shares.
 void BM_CostPrefilterCandidates(benchmark::State& state) {
   const std::string line = Corpus(3).line(1000);
   const auto share = static_cast<std::size_t>(state.range(0));

@@ -8,53 +8,35 @@
 #include "reference/read_pair.hpp"
 #include "substitute/engine_costs.hpp"
 #include "substitute/mark_set.hpp"
+#include "substitute/pair_index.hpp"
 #include "substitute/pair_queue.hpp"
+#include "substitute/piece_rewriter.hpp"
 #include "substitute/text_index.hpp"
 #include "substitute/unit_replacer.hpp"
-#include "substitute/units.hpp"
 
 namespace okikae {
 namespace {
 
-// What holding pairs takes, counted high; a heap block is counted with 16 bytes of the allocator's.
-// Per pair: its texts, and one byte for the end of a text block it cannot fill (under 510 bytes a
-// MiB); its list entry, which holds the plan's number for its search text, the list growing by an
-// eighth (14 bytes); the plan's bits for a search text other pairs share and for one looked for by
-// lanes, and its share of the table of units by block of 64 pairs (1). Per unit, at most one per
-// pair: its bounds, in a list that grows by doubling, its replacer's number and its cost from it on
-// (28). A unit's one pass, for units of eight pairs and more, so shared by eight at the most: the
-// replacer and its four heap blocks, the smallest slot table among them (176 + 64 + 32); per member
-// of 2 bytes and more its place, its share of a prefix run and of the slot table kept at most a
-// quarter full, and of the table by first two bytes when the unit has one, in a heap block of its
-// own (2 + 6 + 16 + 16), or with 1-byte members a 512-byte byte map and the 2 KiB table of what
-// each byte becomes; per member where its texts are, in another block (16). The key index, at its
-// largest while built: per pair its filed key (12), postings entry (12), number in its postings
-// (4), where its key stands in its text (1), and its share of the 4-byte key table sized to 8 to 16
-// filter bits per pair (under 2 bytes of filter, 8 of slot offsets). Per rewriting thread and the
-// reading thread's own: the queue of pairs and the marks of search texts not found (PairQueue,
-// MarkSet). Once: the sample's key counts (512 KiB while the index is built) and the list's (at
-// most 1 MiB and 64 KiB, a byte a window), the key prefilter's keys while built (under 64 KiB), the
-// 2-byte lookup table (256 KiB), the smallest 4-byte key table (40 KiB), the other filters, the
-// list of changes, the rewriting threads' batches and the last block of texts (1 MiB): 4 MiB.
-constexpr std::size_t kBlockHeader = 16;
-constexpr std::size_t kPerPair =
-    1 + (PairList::kEntryBytes * 9 + 7) / 8 + 1 + 12 + 12 + 4 + 1 + 2 + 8;
-constexpr std::size_t kPerUnit = 2 * sizeof(Unit) + 4 + sizeof(std::uint64_t);
-constexpr std::size_t kUnitPassFrom = engine_costs::kUnitPassFrom;
-constexpr std::size_t kPerReplacer = sizeof(UnitReplacer) + 6 * kBlockHeader + 32;
-constexpr std::size_t kPerLongMember =
-    2 + 6 + 16 + UnitReplacer::kPairTableBytesPerMember + UnitReplacer::kTextsBytesPerMember;
-constexpr std::size_t kPerByteMap = 512 + UnitReplacer::kByteOutputBytes + kBlockHeader;
+// What holding pairs takes, counted high, from what each part of the engine says it takes
+// (its `bytes_for`): the list; the plan's own tables; for each pair its share of a unit and
+// of a unit's pass at the most, in a unit of its own or as one of the smallest units with a
+// pass (kUnitPassFrom pairs), whose replacer its eight members share; the key index at its
+// largest while built; the queue and the marks of kMostThreads rewriting threads and of the
+// reading thread's own rewriter. Once besides: the rewriters' lists of changes, their
+// buffers and the threads' batches of pieces (kOnce).
 constexpr std::size_t kRewriters = kMostThreads + 1;
-constexpr std::size_t kFixed = std::size_t{4} << 20;
+constexpr std::size_t kOnce = std::size_t{1} << 20;
 
-// The unit and unit-pass bytes of a pair, at most: in a unit of its own, or one of eight
-// sharing a pass.
-constexpr std::size_t kPerLongSearch =
-    std::max(kPerUnit, (kPerUnit + kPerReplacer) / kUnitPassFrom + 1 + kPerLongMember);
-constexpr std::size_t kPerByteSearch =
-    std::max(kPerUnit, (kPerUnit + kPerReplacer + kPerByteMap) / kUnitPassFrom + 1 +
-                           UnitReplacer::kTextsBytesPerMember);
+// A unit's own bytes in the plan: the plan's tables for one more unit.
+constexpr std::size_t kPerUnit = RewritePlan::bytes_for(0, 1) - RewritePlan::bytes_for(0, 0);
+
+// The unit and unit-pass bytes of a pair whose search text has one byte, or more, at most.
+constexpr std::size_t unit_share(bool one_byte) {
+  constexpr std::size_t kPassFrom = engine_costs::kUnitPassFrom;
+  return std::max(
+      kPerUnit,
+      (kPerUnit + UnitReplacer::bytes_for(kPassFrom, one_byte) + kPassFrom - 1) / kPassFrom);
+}
 
 }  // namespace
 
@@ -68,17 +50,18 @@ void HeldCost::add(std::size_t search_size, std::size_t replacement_size) {
   ++pairs_;
   text_bytes_ += search_size + replacement_size;
   one_byte_searches_ += search_size == 1;
+  wide_searches_ += search_size >= 4;
 }
 
 std::size_t HeldCost::bytes() const {
   if (pairs_ == 0) return 0;
-  const std::size_t marks =
-      PairQueue::bytes_for(pairs_) + MarkSet::bytes_for(pairs_) + 2 * (2 * kBlockHeader);
-  return kFixed + text_bytes_ + pairs_ * kPerPair + one_byte_searches_ * kPerByteSearch +
-         (pairs_ - one_byte_searches_) * kPerLongSearch + kRewriters * marks;
+  return kOnce + PairList::bytes_for(pairs_, text_bytes_) + RewritePlan::bytes_for(pairs_, 0) +
+         one_byte_searches_ * unit_share(true) + (pairs_ - one_byte_searches_) * unit_share(false) +
+         PairIndex::bytes_for(pairs_, wide_searches_) +
+         kRewriters * (PairQueue::bytes_for(pairs_) + MarkSet::bytes_for(pairs_));
 }
 
-std::size_t held_bytes(std::span<const Pair> pairs) {
+std::size_t test_only::held_bytes(std::span<const Pair> pairs) {
   HeldCost cost;
   for (const Pair& pair : pairs) cost.add(pair.search.size(), pair.replacement.size());
   return cost.bytes();

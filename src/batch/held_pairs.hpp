@@ -31,10 +31,13 @@ class HeldCost {
   std::size_t pairs_ = 0;
   std::size_t text_bytes_ = 0;
   std::size_t one_byte_searches_ = 0;
+  std::size_t wide_searches_ = 0;  // of 4 bytes or more, filed under 4-byte keys
 };
 
+namespace test_only {
 // The memory that holding `pairs` takes: the budget that holds exactly them.
 std::size_t held_bytes(std::span<const Pair> pairs);
+}  // namespace test_only
 
 // Pairs past which holding more costs more time than reading them again for every batch,
 // where the reference file can be read again and most pairs cannot occur in the text: on

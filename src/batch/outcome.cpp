@@ -8,7 +8,7 @@ namespace {
 // What the console is told at an ending, as views of fixed texts and of the typed name:
 // messages::kAboutFile, `file` and `text` for a message about a file; `text` alone when
 // `file` is empty; nothing when both are.
-struct Telling {
+struct EndingMessage {
   std::string_view file;
   std::string_view text;
   int status;
@@ -16,7 +16,7 @@ struct Telling {
 
 // The one mapping of every ending to what the console is told and the exit status; an
 // ending left out of the switch fails the build (-Wswitch).
-Telling telling_of(RunEnding ending, std::string_view input_name) {
+EndingMessage message_of(RunEnding ending, std::string_view input_name) {
   using namespace messages;
   switch (ending) {
     case RunEnding::kCompleted:
@@ -79,26 +79,26 @@ RunEnding ending_of_rewrite(RewriteStatus status, bool output_closed) {
 }
 
 int tell(TextWriter& console, RunEnding ending, std::string_view input_name) {
-  const Telling telling = telling_of(ending, input_name);
-  if (telling.text.empty()) return telling.status;
-  if (!telling.file.empty()) {
+  const EndingMessage message = message_of(ending, input_name);
+  if (message.text.empty()) return message.status;
+  if (!message.file.empty()) {
     console.write_text(messages::kAboutFile);
-    console.write_text(telling.file);
+    console.write_text(message.file);
   }
-  console.write_text(telling.text);
+  console.write_text(message.text);
   console.flush();
-  return telling.status;
+  return message.status;
 }
 
 int tell_unbuffered(ByteSink& console_out, RunEnding ending, std::string_view input_name) {
-  const Telling telling = telling_of(ending, input_name);
-  if (telling.text.empty()) return telling.status;
-  if (!telling.file.empty()) {
+  const EndingMessage message = message_of(ending, input_name);
+  if (message.text.empty()) return message.status;
+  if (!message.file.empty()) {
     write_lines(console_out, messages::kAboutFile);
-    write_lines(console_out, telling.file);
+    write_lines(console_out, message.file);
   }
-  write_lines(console_out, telling.text);
-  return telling.status;
+  write_lines(console_out, message.text);
+  return message.status;
 }
 
 void tell_waiting_for_enter(ByteSink& console_out) {

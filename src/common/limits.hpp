@@ -24,6 +24,9 @@ constexpr std::size_t rewritten_text_limit(bool has_newline) {
 // Most memory the pairs held from `reference.r` and their index may take; the pairs past it
 // are read from the file again for every batch of pieces.
 inline constexpr std::size_t kHeldPairsBudget = std::size_t{64} * 1024 * 1024;
+// What a heap block is counted with against that budget besides the bytes it holds: the
+// allocator's share (glibc's takes 8 to 24 bytes a block, aligned to 16).
+inline constexpr std::size_t kHeapBlockOverhead = 16;
 
 // Threads that rewrite pieces at most, whatever the machine; the memory counted for the held
 // pairs (held_pairs.hpp) assumes no more.

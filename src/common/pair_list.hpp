@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "common/pair.hpp"
 
 namespace okikae {
@@ -65,6 +66,16 @@ class PairList {
   // Bytes of a block of texts once the list is large. A pair's texts are never split, so a
   // block ends with less than a pair's texts unused (510 bytes for a reference file's).
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+  // Bytes a list of `pairs` pairs whose texts add up to `text_bytes` takes at most, in heap
+  // blocks: its entries, grown by an eighth at a time; its texts, a byte a pair for the ends
+  // of blocks that a pair's texts did not fit, and the last block not yet full; the blocks
+  // (4 KiB, doubling up to 1 MiB: fewer than ten below 1 MiB) and their list.
+  static constexpr std::size_t bytes_for(std::size_t pairs, std::size_t text_bytes) {
+    const std::size_t blocks = text_bytes / kBlockBytes + 11;
+    return (pairs + pairs / 8 + 16) * kEntryBytes + kHeapBlockOverhead + text_bytes + pairs +
+           kBlockBytes + blocks * (kHeapBlockOverhead + sizeof(void*)) + kHeapBlockOverhead;
+  }
 
  private:
   static constexpr unsigned kBlockBits = 20;

@@ -1,10 +1,12 @@
-// The engine's cost model: every choice the rewriter makes for speed, and only those, compares
-// costs counted in one unit, the step. A step is what scanning one byte of text for one search
-// text costs when the text does not hold it (`find_substring` turning the byte away).
+// The engine's cost model: every choice the engine makes for speed. The four decisions below
+// compare costs counted in one unit, the step; four choices after them are made from counts
+// of the text or the list, each beside the measurement or reason it stands on. A step is what
+// scanning one byte of text for one search text costs when the text does not hold it
+// (`find_substring` turning the byte away).
 //
 //   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
 //   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
-//                                      or through the prefilter its pass and a step per
+//                                      or through the prefilter its sweep and a step per
 //                                      candidate and per width probed there, the table
 //                                      entries probed, the pairs queued)
 //                                    + the direct cost of each unit it queues
@@ -12,10 +14,10 @@
 //                                      bytes + twice the longest search text), to scan
 //                                      around the changes
 //
-// A full key scan of a piece may first run the prefilter (key_prefilter.hpp): its pass over
+// A full key scan of a piece may first run the prefilter (key_prefilter.hpp): its sweep over
 // every byte, then the probes for each key width at only the candidate places it finds.
 //
-//   prefiltered key scan, a piece of n bytes:  pass steps × n + candidates × (kCandidateSteps
+//   prefiltered key scan, a piece of n bytes:  sweep steps × n + candidates × (kCandidateSteps
 //                                                + kKeyByteSteps × key widths)
 //
 // Four decisions come from it, each a function below:
@@ -38,7 +40,7 @@
 //   BM_CostPairScan     0.080 ns a byte, and 11.6 ns a scan whatever its length
 //   BM_CostUnitPass     0.16 ns a byte for a unit of 8 or of 64 pairs
 //   BM_CostKeyScan      0.72 to 0.92 ns a byte for each key width (1, 2 or 4 bytes)
-//   BM_CostPrefilter    the prefilter's pass: 0.080 ns a byte with AVX2, 0.154 with SSSE3,
+//   BM_CostPrefilter    the prefilter's sweep: 0.080 ns a byte with AVX2, 0.154 with SSSE3,
 //                       1.9 in plain C++
 //   BM_CostPrefilterCandidates  a key scan through it, 4-byte keys: 0.67 ns a byte with 29%
 //                       of the places candidates, 1.19 with 51%: 2.4 ns a candidate
@@ -62,11 +64,11 @@ inline constexpr Steps kPairSteps = 1;
 inline constexpr Steps kUnitPassSteps = 2;
 // The key scan of one byte for one key width, a table probe, a pair queued (0.8 / 0.080 ns).
 inline constexpr Steps kKeyByteSteps = 10;
-// The prefilter's pass over a byte with AVX2, with SSSE3 and in plain C++ (BM_CostPrefilter:
+// The prefilter's sweep over a byte with AVX2, with SSSE3 and in plain C++ (BM_CostPrefilter:
 // 0.080, 0.154 and 1.9 ns, / 0.080 ns).
-inline constexpr Steps kAvx2PassSteps = 1;
-inline constexpr Steps kSsse3PassSteps = 2;
-inline constexpr Steps kPortablePassSteps = 24;
+inline constexpr Steps kAvx2SweepSteps = 1;
+inline constexpr Steps kSsse3SweepSteps = 2;
+inline constexpr Steps kPortableSweepSteps = 24;
 // Handing one candidate place to the probes, besides the probes: its mispredicted branch
 // above all (BM_CostPrefilterCandidates: 2.4 ns a candidate, less a 0.8 ns probe, / 0.080 ns).
 inline constexpr Steps kCandidateSteps = 20;
@@ -99,24 +101,25 @@ constexpr Steps direct_steps(Steps steps_a_byte, Steps bytes, Steps pieces = 1) 
   return steps_a_byte * (bytes + pieces * kScanFixedBytes);
 }
 
-// Steps a byte of a key scan through a prefilter whose pass takes `pass_steps` a byte, when
+// Steps a byte of a key scan through a prefilter whose sweep takes `sweep_steps` a byte, when
 // `candidate_share` of the places are candidates, each probed for `key_widths` widths at most.
-constexpr double prefiltered_scan_steps(Steps pass_steps, double candidate_share,
+constexpr double prefiltered_scan_steps(Steps sweep_steps, double candidate_share,
                                         std::size_t key_widths) {
-  return static_cast<double>(pass_steps) +
+  return static_cast<double>(sweep_steps) +
          candidate_share * static_cast<double>(kCandidateSteps + kKeyByteSteps * key_widths);
 }
 
 // Decision 0: whether a key scan with keys of `key_widths` widths costs less through a
-// prefilter whose pass takes `pass_steps` a byte and passes `candidate_share` of the places.
-constexpr bool prefilter_pays(Steps pass_steps, double candidate_share, std::size_t key_widths) {
-  return prefiltered_scan_steps(pass_steps, candidate_share, key_widths) <
+// prefilter whose sweep takes `sweep_steps` a byte and lets `candidate_share` of the places
+// through.
+constexpr bool prefilter_pays(Steps sweep_steps, double candidate_share, std::size_t key_widths) {
+  return prefiltered_scan_steps(sweep_steps, candidate_share, key_widths) <
          static_cast<double>(kKeyByteSteps * key_widths);
 }
 
 // Decision 1: whether the index pays on text like a sample of `bytes` bytes in `pieces`
-// lines, where `spared_a_byte` is the sum of unit_steps over the units, each weighed by the
-// share of the lines that do not hold it (those scans are what the index spares), and its
+// pieces, where `spared_a_byte` is the sum of unit_steps over the units, each weighed by the
+// share of the pieces that do not hold it (those scans are what the index spares), and its
 // key scan takes `key_scan_steps` a byte.
 constexpr bool index_pays(double spared_a_byte, double key_scan_steps, Steps bytes, Steps pieces) {
   const double spared = spared_a_byte * static_cast<double>(bytes + pieces * kScanFixedBytes);
@@ -139,6 +142,62 @@ constexpr bool index_over_budget(std::size_t work, std::size_t key_widths, Steps
 // to the piece, of `bytes` bytes, the units left, whose unit_steps add up to `units_left`.
 constexpr bool rescan_pays(Steps changed, std::size_t key_widths, Steps units_left, Steps bytes) {
   return kKeyByteSteps * key_widths * changed < direct_steps(units_left, bytes);
+}
+
+// Choices made from counts rather than steps. Each speeds one kind of text or list and
+// never changes what comes out.
+
+// A search led by `memchr` on its pattern's last byte (find_substring.cpp) gives that lead
+// up for sixteen places at a time once more than kMissesAllowed places it led to, and one
+// per kLeadBytesPerMiss bytes it searched, were turned away; a search by lanes tests a middle
+// byte of the pattern as well once more than kMissesAllowed places, and one per
+// kLanedPlacesPerMiss places tested, were. Not measured one by one: set with the finder so
+// that a byte standing at every other place of Shift_JIS text (a lead byte) stops leading
+// within the first few hundred bytes, while a rare last byte never does; the benchmark's base
+// workloads (prose, ASCII, full-width and half-width lists) run both leads.
+inline constexpr std::size_t kMissesAllowed = 8;
+inline constexpr std::size_t kLeadBytesPerMiss = 32;
+inline constexpr std::size_t kLanedPlacesPerMiss = 16;
+
+// Whether a search led by its last byte gives that lead up, after `misses` places turned
+// away in `searched` bytes.
+constexpr bool last_byte_too_common(std::size_t misses, std::size_t searched) {
+  return misses > kMissesAllowed + searched / kLeadBytesPerMiss;
+}
+
+// Whether a search by lanes tests a middle byte too, after `wrong` places turned away of
+// `laned` tested.
+constexpr bool ends_too_common(std::size_t wrong, std::size_t laned) {
+  return wrong > kMissesAllowed + laned / kLanedPlacesPerMiss;
+}
+
+// A byte found at one place in this many of a text, or more often, is too common to lead a
+// search by `memchr`: each find costs a call, and sixteen places at a time cost less.
+// Measured on one core, 8 MiB: ascii-300 from 680 to 594 ms with a share of 1/32, 602
+// with 1/64, 633 with 1/16; prose-300, fullwidth-62, halfkana and long-300 within noise.
+inline constexpr std::size_t kCommonByteShare = 32;
+
+// Whether a byte seen `seen` times in `sample_bytes` bytes is too common to lead a search.
+constexpr bool byte_too_common(std::size_t seen, std::size_t sample_bytes) {
+  return seen * kCommonByteShare >= sample_bytes;
+}
+
+// Keys past which the prefilter is never chosen: its 8 buckets of more than 512 keys each
+// accept nearly every byte, so nearly every place would be a candidate (and its tables
+// take no memory then). On the benchmark's lists of 300 pairs and more, 60% and more of
+// the places are candidates already (BM_CostPrefilterCandidates above).
+inline constexpr std::size_t kMostPrefilteredKeys = 4096;
+
+// What filing pairs under a window of their search texts costs, to choose their key: a
+// piece holding the window has every pair filed under it checked, so the cost grows with
+// how often the window stands in the sample (`seen`, plus one so that a window the sample
+// lacks still weighs its sharers) times how many search texts of the list share it
+// (`shared`). The product, not a sum, makes a window many texts share (the 44 bytes of
+// "https://..." that the order-url workloads' 10,000 moved addresses begin with) as poor a
+// key as one the text is full of; those workloads keep either order of their halves within
+// 1.5 times the other.
+constexpr std::uint64_t key_cost(std::uint64_t seen, std::uint64_t shared) {
+  return (seen + 1) * shared;
 }
 
 }  // namespace okikae::engine_costs

@@ -3,16 +3,12 @@
 #include <cstring>
 
 #include "substitute/byte_lanes.hpp"
+#include "substitute/engine_costs.hpp"
 
 namespace okikae {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-
-// Places turned away before a cheaper filter is given up: past this many (and one per 32
-// bytes memchr searched), the last byte is too common to lead the search; past this many
-// (and one per 16 places tested) the first and last bytes are too common to filter alone.
-constexpr std::size_t kMissesAllowed = 8;
 
 const unsigned char* bytes_of(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
@@ -58,7 +54,8 @@ std::size_t SubstringFinder::find_by_last(const unsigned char* text, std::size_t
       searched_ += static_cast<std::size_t>(place - begin);
       return static_cast<std::size_t>(place - text);
     }
-    if (++misses_ > kMissesAllowed + (searched_ + static_cast<std::size_t>(place - begin)) / 32) {
+    if (engine_costs::last_byte_too_common(++misses_,
+                                           searched_ + static_cast<std::size_t>(place - begin))) {
       by_lanes_ = true;
       return find_by_lanes(text, starts, static_cast<std::size_t>(place - text) + 1);
     }
@@ -112,7 +109,7 @@ std::size_t SubstringFinder::find_by_lanes(const unsigned char* text, std::size_
 }
 
 void SubstringFinder::turned_away(const unsigned char* place) {
-  if (middle_ != 0 || ++wrong_ <= kMissesAllowed + laned_ / 16) return;
+  if (middle_ != 0 || !engine_costs::ends_too_common(++wrong_, laned_)) return;
   // The first and last bytes stand at too many places: the byte of the pattern where this
   // place differed is tested as well from now on.
   const unsigned char* const wanted = bytes_of(pattern_);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "substitute/key_width.hpp"
+
 #if defined(__x86_64__) || defined(__i386__)
 #define OKIKAE_X86_PREFILTER 1
 #include <immintrin.h>
@@ -19,9 +21,9 @@ inline std::uint8_t buckets_at(const KeyPrefilter::Tables& tables, const unsigne
   return accepted;
 }
 
-// The pass in plain C++: a place at a time.
-void pass_portable(const KeyPrefilter::Tables& tables, const unsigned char* bytes,
-                   std::size_t blocks, std::uint8_t* buckets, std::uint32_t* masks) {
+// The sweep in plain C++: a place at a time.
+void sweep_portable(const KeyPrefilter::Tables& tables, const unsigned char* bytes,
+                    std::size_t blocks, std::uint8_t* buckets, std::uint32_t* masks) {
   for (std::size_t block = 0; block < blocks; ++block) {
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < KeyPrefilter::kBlock; ++i) {
@@ -35,10 +37,10 @@ void pass_portable(const KeyPrefilter::Tables& tables, const unsigned char* byte
 
 #ifdef OKIKAE_X86_PREFILTER
 
-// The pass with SSSE3: 16 places at a time, each table a byte shuffle by nibble.
-__attribute__((target("ssse3"))) void pass_ssse3(const KeyPrefilter::Tables& tables,
-                                                 const unsigned char* bytes, std::size_t blocks,
-                                                 std::uint8_t* buckets, std::uint32_t* masks) {
+// The sweep with SSSE3: 16 places at a time, each table a byte shuffle by nibble.
+__attribute__((target("ssse3"))) void sweep_ssse3(const KeyPrefilter::Tables& tables,
+                                                  const unsigned char* bytes, std::size_t blocks,
+                                                  std::uint8_t* buckets, std::uint32_t* masks) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i zero = _mm_setzero_si128();
   __m128i low[KeyPrefilter::kLooked], high[KeyPrefilter::kLooked];
@@ -66,10 +68,10 @@ __attribute__((target("ssse3"))) void pass_ssse3(const KeyPrefilter::Tables& tab
   }
 }
 
-// The pass with AVX2: 32 places at a time, the 16-byte tables in both lanes.
-__attribute__((target("avx2"))) void pass_avx2(const KeyPrefilter::Tables& tables,
-                                               const unsigned char* bytes, std::size_t blocks,
-                                               std::uint8_t* buckets, std::uint32_t* masks) {
+// The sweep with AVX2: 32 places at a time, the 16-byte tables in both lanes.
+__attribute__((target("avx2"))) void sweep_avx2(const KeyPrefilter::Tables& tables,
+                                                const unsigned char* bytes, std::size_t blocks,
+                                                std::uint8_t* buckets, std::uint32_t* masks) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i zero = _mm256_setzero_si256();
   __m256i low[KeyPrefilter::kLooked], high[KeyPrefilter::kLooked];
@@ -98,14 +100,14 @@ __attribute__((target("avx2"))) void pass_avx2(const KeyPrefilter::Tables& table
 
 #endif  // OKIKAE_X86_PREFILTER
 
-// The pass of `form`, which the processor runs.
-KeyPrefilter::Pass pass_of(Prefilter form) {
+// The sweep of `form`, which the processor runs.
+KeyPrefilter::Sweep sweep_of(Prefilter form) {
 #ifdef OKIKAE_X86_PREFILTER
-  if (form == Prefilter::kAvx2) return pass_avx2;
-  if (form == Prefilter::kSsse3) return pass_ssse3;
+  if (form == Prefilter::kAvx2) return sweep_avx2;
+  if (form == Prefilter::kSsse3) return sweep_ssse3;
 #endif
   (void)form;
-  return pass_portable;
+  return sweep_portable;
 }
 
 // A key's bytes from its first on, as far as the tables look, the first the most significant.
@@ -147,7 +149,7 @@ KeyPrefilter::KeyPrefilter(std::span<const Key> keys, Prefilter form)
     : form_(prefilter_supported(form) && form != Prefilter::kChoose && form != Prefilter::kOff
                 ? form
                 : Prefilter::kPortable),
-      pass_(pass_of(form_)) {
+      sweep_(sweep_of(form_)) {
   // Keys of one width, their first bytes near each other, share a bucket: the fewer
   // nibbles a bucket's tables accept, the fewer places it passes.
   std::vector<Key> sorted(keys.begin(), keys.end());
@@ -159,7 +161,7 @@ KeyPrefilter::KeyPrefilter(std::span<const Key> keys, Prefilter form)
     const std::size_t bucket = k * kBuckets / sorted.size();
     const auto bit = static_cast<std::uint8_t>(1u << bucket);
     const Key& key = sorted[k];
-    widths[bucket] |= static_cast<std::uint8_t>(1u << (key.width - 1));
+    widths[bucket] |= key_width::bit_of(key.width);
     for (std::size_t j = 0; j < kLooked; ++j) {
       if (j < key.width) {
         const auto byte = static_cast<std::uint8_t>(key.bytes >> (8 * j));
@@ -187,23 +189,16 @@ void KeyPrefilter::mark_chunk(std::string_view text, std::size_t from, std::size
   // Blocks whose bytes, and the kLooked - 1 past them, lie in the text are read in place.
   const std::size_t in_place =
       left >= kLooked - 1 ? std::min(blocks, (left - (kLooked - 1)) / kBlock) : 0;
-  if (in_place > 0) pass_(tables_, bytes, in_place, buckets, masks);
+  if (in_place > 0) sweep_(tables_, bytes, in_place, buckets, masks);
   if (in_place < blocks) {
     // The last blocks (at most two), from a copy with zeros past the text's end.
     alignas(32) std::array<unsigned char, 2 * kBlock + kLooked - 1> padded{};
     const std::size_t start = in_place * kBlock;
     std::memcpy(padded.data(), bytes + start, std::min(left - start, padded.size()));
-    pass_(tables_, padded.data(), blocks - in_place, buckets + start, masks + in_place);
+    sweep_(tables_, padded.data(), blocks - in_place, buckets + start, masks + in_place);
   }
   // No candidate at or past the end of the places asked for.
   if (count % kBlock != 0) masks[blocks - 1] &= (std::uint32_t{1} << (count % kBlock)) - 1;
-}
-
-void KeyPrefilter::mark(std::string_view text, std::span<std::uint64_t> bits) const {
-  std::fill(bits.begin(), bits.end(), 0);
-  for_each_candidate(text, [&](std::size_t place, std::uint8_t) {
-    bits[place / 64] |= std::uint64_t{1} << (place % 64);
-  });
 }
 
 }  // namespace okikae

@@ -1,4 +1,4 @@
-// Finds, in one pass over a text, the places where a key of the index can start, so that the
+// Finds, in one sweep over a text, the places where a key of the index can start, so that the
 // key scan probes its tables only there. The first three bytes of every key (fewer for
 // shorter keys) are folded into nibble-mask tables: keys are split into 8 buckets, and for
 // each of the three byte offsets one table by low nibble and one by high nibble say which
@@ -6,7 +6,7 @@
 // place is a candidate when some bucket accepts all three of its bytes. Every key start is a
 // candidate; some other places are too. Built once, never changed: threads share it.
 //
-// The pass runs in one of several forms (`Prefilter`), all giving the same candidates: plain
+// The sweep runs in one of several forms (`Prefilter`), all giving the same candidates: plain
 // C++ on every processor, and where the build targets x86 a 16-byte form with SSSE3 byte
 // shuffles and a 32-byte one with AVX2, run only where the processor has them.
 #pragma once
@@ -36,7 +36,7 @@ class KeyPrefilter {
  public:
   static constexpr std::size_t kBuckets = 8;
   static constexpr std::size_t kLooked = 3;  // key bytes folded into the tables, at most
-  // Places marked per call of a form's pass, and bytes it reads past the last one.
+  // Places marked per call of a form's sweep, and bytes it reads past the last one.
   static constexpr std::size_t kBlock = 32;
   static constexpr std::size_t kChunkBlocks = 16;
   static constexpr std::size_t kChunk = kBlock * kChunkBlocks;
@@ -51,17 +51,14 @@ class KeyPrefilter {
   // runs as kPortable).
   KeyPrefilter(std::span<const Key> keys, Prefilter form);
 
-  // The form the pass runs in.
+  // The form the sweep runs in.
   Prefilter form() const { return form_; }
 
   // Calls `at_candidate(place, widths)` for each candidate place of `text`, ascending, where
-  // `widths` has bit w - 1 set for each key width w that some bucket accepting it holds.
+  // `widths` has key_width::bit_of(w) set for each key width w that some bucket accepting it
+  // holds.
   template <typename AtCandidate>
   void for_each_candidate(std::string_view text, AtCandidate&& at_candidate) const;
-
-  // Candidate places of `text` marked in `bits` (bit i of word i / 64 for place i), which
-  // holds at least (text.size() + 63) / 64 words; for tests and cost estimates.
-  void mark(std::string_view text, std::span<std::uint64_t> bits) const;
 
   // The nibble-mask tables, by byte offset in a key: bit b of low[j][n] is set when bucket b
   // accepts a byte whose low nibble is n at offset j; high[j] likewise for the high nibble.
@@ -70,22 +67,22 @@ class KeyPrefilter {
     alignas(32) std::array<std::array<std::uint8_t, 16>, kLooked> high{};
   };
 
-  // A form's pass: for `blocks` blocks of kBlock places at `bytes` (which holds kLooked - 1
+  // A form's sweep: for `blocks` blocks of kBlock places at `bytes` (which holds kLooked - 1
   // more bytes), the accepting buckets of each place into `buckets` and a bit per candidate
   // place into `masks`, a word per block.
-  using Pass = void (*)(const Tables& tables, const unsigned char* bytes, std::size_t blocks,
-                        std::uint8_t* buckets, std::uint32_t* masks);
+  using Sweep = void (*)(const Tables& tables, const unsigned char* bytes, std::size_t blocks,
+                         std::uint8_t* buckets, std::uint32_t* masks);
 
  private:
   // Marks the places [from, from + count) of `text`, count at most kChunk, into `buckets`
-  // and `masks` as a form's pass does, the places at and past the text's end left unmarked.
+  // and `masks` as a form's sweep does, the places at and past the text's end left unmarked.
   void mark_chunk(std::string_view text, std::size_t from, std::size_t count, std::uint8_t* buckets,
                   std::uint32_t* masks) const;
 
   Tables tables_;
   std::array<std::uint8_t, 256> widths_of_{};  // by set of buckets: the key widths they hold
   Prefilter form_;
-  Pass pass_;
+  Sweep sweep_;
 };
 
 template <typename AtCandidate>

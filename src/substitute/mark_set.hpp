@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/limits.hpp"
+#include "substitute/bits.hpp"
+
 namespace okikae {
 
 class MarkSet {
@@ -18,12 +21,12 @@ class MarkSet {
   }
 
   // Whether `number` is marked.
-  bool has(std::uint32_t number) const { return (bits_[number >> 6] >> (number & 63)) & 1; }
+  bool has(std::uint32_t number) const { return has_bit(bits_, number); }
 
   // Marks `number`, which is not marked. Never allocates, so a mark is never left half set
   // (set, but not taken off by `clear`) when memory runs out.
   void mark(std::uint32_t number) {
-    bits_[number >> 6] |= std::uint64_t{1} << (number & 63);
+    set_bit(bits_, number);
     if (listed_.size() < most_listed_)
       listed_.push_back(number);
     else
@@ -42,9 +45,10 @@ class MarkSet {
     overflowed_ = false;
   }
 
-  // Bytes the marks take for `size` numbers, the list of set ones included.
+  // Bytes the marks take for `size` numbers, the list of set ones included, in two heap blocks.
   static constexpr std::size_t bytes_for(std::size_t size) {
-    return (size + 63) / 64 * 8 + std::max<std::size_t>(64, size / 64) * 4;
+    return (size + 63) / 64 * sizeof(std::uint64_t) +
+           std::max<std::size_t>(64, size / 64) * sizeof(std::uint32_t) + 2 * kHeapBlockOverhead;
   }
 
  private:

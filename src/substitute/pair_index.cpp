@@ -6,16 +6,13 @@
 #include <tuple>
 
 #include "common/limits.hpp"
+#include "substitute/bits.hpp"
 #include "substitute/engine_costs.hpp"
+#include "substitute/key_width.hpp"
 #include "substitute/same_bytes.hpp"
 
 namespace okikae {
 namespace {
-
-constexpr std::array<std::size_t, 3> kWidthOf = {1, 2, 4};
-
-// Which key width a search text of `size` bytes (at least 1) is filed under.
-std::size_t width_index_for(std::size_t size) { return size >= 4 ? 2 : size >= 2 ? 1 : 0; }
 
 template <std::size_t Width>
 std::uint32_t load_key(const unsigned char* bytes) {
@@ -41,11 +38,6 @@ std::uint32_t load_key(const unsigned char* bytes, std::size_t width_index) {
   }
 }
 
-// A 4-byte key hashed down to `bits` bits (1 to 32), its highest bits the most mixed.
-std::uint32_t hash_key(std::uint32_t key, unsigned bits) {
-  return (key * 0x9E3779B1u) >> (32 - bits);
-}
-
 // Bits of the hash by which a sample's 4-byte keys are counted.
 constexpr unsigned kSampleHashBits = 16;
 
@@ -53,7 +45,7 @@ constexpr unsigned kSampleHashBits = 16;
 // to `bits` bits.
 template <std::size_t Width>
 std::uint32_t filter_bit(std::uint32_t key, [[maybe_unused]] unsigned bits) {
-  if constexpr (Width == 4) return hash_key(key, bits);
+  if constexpr (Width == 4) return hash_bits(key, bits);
   return key;
 }
 
@@ -62,7 +54,7 @@ std::uint32_t filter_bit(std::uint32_t key, [[maybe_unused]] unsigned bits) {
 // built).
 unsigned shared_hash_bits(std::size_t windows) {
   unsigned bits = 12;
-  while (bits < 20 && (std::size_t{1} << bits) < 4 * windows) ++bits;
+  while (bits < PairIndex::kMostSharedHashBits && (std::size_t{1} << bits) < 4 * windows) ++bits;
   return bits;
 }
 
@@ -86,14 +78,14 @@ struct KeyCounts {
     if (count_four) {
       four.assign(std::size_t{1} << kSampleHashBits, 0);
       for (std::size_t i = 0; i + 4 <= sample.size(); ++i)
-        ++four[hash_key(load_key<4>(bytes + i), kSampleHashBits)];
+        ++four[hash_bits(load_key<4>(bytes + i), kSampleHashBits)];
       four_shared.assign(std::size_t{1} << shared_bits, 0);
     }
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       const std::string_view search = pairs[i].search;
       const auto* text = reinterpret_cast<const unsigned char*>(search.data());
       // Texts filed under their whole window share its postings too, so they count.
-      const std::size_t width = kWidthOf[width_index_for(std::max<std::size_t>(search.size(), 1))];
+      const std::size_t width = key_width::for_search(std::max<std::size_t>(search.size(), 1));
       std::vector<std::uint8_t>* shared = width == 2 ? &two_shared : &four_shared;
       if (width == 1 || shared->empty()) continue;
       for (std::size_t offset = 0; offset + width <= search.size(); ++offset) {
@@ -107,17 +99,17 @@ struct KeyCounts {
   // window, plus one, times the search texts sharing it is least; the first such place on
   // a tie.
   std::size_t key_offset(const unsigned char* search, std::size_t size) const {
-    const std::size_t width_index = width_index_for(size);
-    const std::size_t width = kWidthOf[width_index];
+    const std::size_t width = key_width::for_search(size);
+    const std::size_t width_index = key_width::index_of(width);
     if (size == width) return 0;
     std::size_t best = 0;
     std::uint64_t best_cost = UINT64_MAX;
     for (std::size_t offset = 0; offset + width <= size; ++offset) {
       const std::uint32_t key = load_key(search + offset, width_index);
-      const std::uint64_t seen = width == 2 ? two[key] : four[hash_key(key, kSampleHashBits)];
+      const std::uint64_t seen = width == 2 ? two[key] : four[hash_bits(key, kSampleHashBits)];
       const std::uint64_t shared =
           (width == 2 ? two_shared : four_shared)[shared_slot(search + offset, width)];
-      const std::uint64_t cost = (seen + 1) * shared;
+      const std::uint64_t cost = engine_costs::key_cost(seen, shared);
       if (cost < best_cost) {
         best = offset;
         best_cost = cost;
@@ -128,7 +120,7 @@ struct KeyCounts {
 
   // The slot of a window of the list's search texts in two_shared or four_shared.
   std::size_t shared_slot(const unsigned char* window, std::size_t width) const {
-    return width == 2 ? load_key<2>(window) : hash_key(load_key<4>(window), shared_bits);
+    return width == 2 ? load_key<2>(window) : hash_bits(load_key<4>(window), shared_bits);
   }
 
   std::vector<std::uint32_t> two;         // by 2-byte key: in the sample
@@ -137,10 +129,6 @@ struct KeyCounts {
   std::vector<std::uint8_t> four_shared;  // by hash of 4-byte keys: longer search texts
   unsigned shared_bits = 12;              // log2 of four_shared's size
 };
-
-bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
-  return (bits[bit >> 6] >> (bit & 63)) & 1;
-}
 
 }  // namespace
 
@@ -160,7 +148,7 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::string_view search = pairs[i].search;
     if (search.empty()) continue;  // found everywhere: never filed, never queued
-    const std::size_t width_index = width_index_for(search.size());
+    const std::size_t width_index = key_width::index_of(key_width::for_search(search.size()));
     const auto* bytes = reinterpret_cast<const unsigned char*>(search.data());
     const std::size_t key_at = counts.key_offset(bytes, search.size());
     const std::uint32_t key = load_key(bytes + key_at, width_index);
@@ -171,7 +159,7 @@ std::vector<PairIndex::Filed> PairIndex::file_pairs(const PairList& pairs, std::
   *wide_bits = PairIndex::wide_filter_bits(wide_pairs);
   for (Filed& entry : filed)
     if (entry.width_index == 2)
-      entry.slot = hash_key(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
+      entry.slot = hash_bits(entry.key, *wide_bits) >> PairIndex::kFilterBitsPerSlotBits;
   std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
     return std::make_tuple(a.width_index, a.slot, a.key, a.pair) <
            std::make_tuple(b.width_index, b.slot, b.key, b.pair);
@@ -190,16 +178,36 @@ unsigned PairIndex::wide_filter_bits(std::size_t wide_pairs) {
   return bits;
 }
 
+std::size_t PairIndex::bytes_for(std::size_t pairs, std::size_t wide_pairs) {
+  constexpr std::size_t kBlock = kHeapBlockOverhead;
+  constexpr std::size_t kPerPair = sizeof(Filed) + sizeof(std::uint32_t) + sizeof(std::uint8_t);
+  constexpr std::size_t kPerWidePair = sizeof(Postings) + 2 + 2 * sizeof(std::uint32_t);
+  const std::size_t narrow_keys = std::min<std::size_t>(pairs - wide_pairs, 256 + 65536);
+  constexpr std::size_t kLeastFilter = (std::size_t{1} << kLeastWideFilterBits) / 8;
+  constexpr std::size_t kTables =
+      (256 + 65536) * sizeof(std::uint32_t) + 3 * kLeastFilter +
+      ((std::size_t{1} << (kLeastWideFilterBits - kFilterBitsPerSlotBits)) + 1) *
+          sizeof(std::uint32_t) +
+      6 * kBlock;
+  // KeyCounts: the sample's 2-byte windows and hashed 4-byte ones, the list's, at most.
+  constexpr std::size_t kCounts = 2 * 65536 * sizeof(std::uint32_t) + 65536 +
+                                  (std::size_t{1} << kMostSharedHashBits) + 4 * kBlock;
+  constexpr std::size_t kKeys =
+      2 * (engine_costs::kMostPrefilteredKeys + 1) * sizeof(KeyPrefilter::Key) + 2 * kBlock;
+  return pairs * kPerPair + wide_pairs * kPerWidePair + narrow_keys * sizeof(Postings) +
+         4 * kBlock + kTables + kCounts + kKeys;
+}
+
 PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter prefilter)
     : pairs_(&pairs) {
   unsigned wide_bits = kLeastWideFilterBits;
   const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
-  for (std::size_t w = 0; w < kWidths; ++w) {
+  for (std::size_t w = 0; w < key_width::kCount; ++w) {
     KeyTable& table = tables_[w];
     table.filter_bits = w < 2 ? 16 : wide_bits;
     table.filter.assign((std::size_t{1} << table.filter_bits) / 64, 0);
     if (w < 2)
-      table.direct.assign(std::size_t{1} << (8 * kWidthOf[w]), 0);
+      table.direct.assign(std::size_t{1} << (8 * key_width::kWidths[w]), 0);
     else
       table.slot_start.assign((std::size_t{1} << (wide_bits - kFilterBitsPerSlotBits)) + 1, 0);
   }
@@ -213,7 +221,7 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter p
   key_at_.reserve(filed.size());
   // Each key once, for the prefilter; when it is chosen, only up to one past the most it takes.
   const std::size_t most_keys =
-      prefilter == Prefilter::kChoose ? kMostPrefilteredKeys + 1 : SIZE_MAX;
+      prefilter == Prefilter::kChoose ? engine_costs::kMostPrefilteredKeys + 1 : SIZE_MAX;
   std::vector<KeyPrefilter::Key> keys;
   keys.reserve(prefilter == Prefilter::kOff ? 0 : std::min(lists, most_keys));
   for (std::size_t i = 0; i < filed.size(); ++i) {
@@ -223,7 +231,7 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter p
         filed[i].key != filed[i - 1].key) {
       add_postings(filed[i]);
       if (prefilter != Prefilter::kOff && keys.size() < most_keys) {
-        const std::size_t width = kWidthOf[filed[i].width_index];
+        const std::size_t width = key_width::kWidths[filed[i].width_index];
         std::uint32_t bytes = 0;
         for (std::size_t j = 0; j < width; ++j)
           bytes |= static_cast<std::uint32_t>(static_cast<unsigned char>(search[at + j]))
@@ -261,14 +269,14 @@ void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::s
   const std::size_t widths = widths_in_use();
   full_scan_steps_ = static_cast<double>(engine_costs::kKeyByteSteps * widths);
   if (prefilter == Prefilter::kOff || keys.empty() ||
-      (prefilter == Prefilter::kChoose && keys.size() > kMostPrefilteredKeys))
+      (prefilter == Prefilter::kChoose && keys.size() > engine_costs::kMostPrefilteredKeys))
     return;
   const Prefilter form = prefilter == Prefilter::kChoose ? best_prefilter() : prefilter;
   KeyPrefilter built(keys, form);
-  const engine_costs::Steps pass_steps =
-      built.form() == Prefilter::kAvx2    ? engine_costs::kAvx2PassSteps
-      : built.form() == Prefilter::kSsse3 ? engine_costs::kSsse3PassSteps
-                                          : engine_costs::kPortablePassSteps;
+  const engine_costs::Steps sweep_steps =
+      built.form() == Prefilter::kAvx2    ? engine_costs::kAvx2SweepSteps
+      : built.form() == Prefilter::kSsse3 ? engine_costs::kSsse3SweepSteps
+                                          : engine_costs::kPortableSweepSteps;
   // The share of the sample's places that are candidates; with no sample, every place.
   sample = sample.substr(0, engine_costs::kPrefilterSampleBytes);
   std::size_t candidates = 0;
@@ -276,11 +284,11 @@ void PairIndex::choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::s
   const double share =
       sample.empty() ? 1.0 : static_cast<double>(candidates) / static_cast<double>(sample.size());
   // A forced form is used whatever it costs; a chosen one only where it pays.
-  if (prefilter == Prefilter::kChoose && !engine_costs::prefilter_pays(pass_steps, share, widths))
+  if (prefilter == Prefilter::kChoose && !engine_costs::prefilter_pays(sweep_steps, share, widths))
     return;
-  full_scan_steps_ = engine_costs::prefiltered_scan_steps(pass_steps, share, widths);
-  pass_work_sixteenths_ =
-      (16 * pass_steps + engine_costs::kKeyByteSteps - 1) / engine_costs::kKeyByteSteps;
+  full_scan_steps_ = engine_costs::prefiltered_scan_steps(sweep_steps, share, widths);
+  sweep_work_sixteenths_ =
+      (16 * sweep_steps + engine_costs::kKeyByteSteps - 1) / engine_costs::kKeyByteSteps;
   prefilter_.emplace(built);
 }
 
@@ -290,8 +298,8 @@ void PairIndex::add_postings(const Filed& filed) {
   KeyTable& table = tables_[filed.width_index];
   table.empty = false;
   const std::uint32_t bit =
-      filed.width_index < 2 ? filed.key : hash_key(filed.key, table.filter_bits);
-  table.filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+      filed.width_index < 2 ? filed.key : hash_bits(filed.key, table.filter_bits);
+  set_bit(table.filter, bit);
   if (filed.width_index < 2) {
     table.direct[filed.key] = list + 1;
   } else {
@@ -319,6 +327,7 @@ void PairIndex::Scan::begin_piece() {
 }
 
 void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
+  assert(from_pair >= queue_.floor());
   if (index_.prefilter_) {
     scan_candidates(text, from_pair);
     return;
@@ -331,13 +340,13 @@ void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
 template <std::size_t Width>
 [[gnu::always_inline]] inline const PairIndex::Postings* PairIndex::find_postings(
     std::uint32_t key, std::size_t& work) const {
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   const KeyTable& table = tables_[width_index];
   if constexpr (Width < 4) {
     const std::uint32_t entry = table.direct[key];
     return entry == 0 ? nullptr : &postings_[entry - 1];
   }
-  const std::uint32_t slot = hash_key(key, table.filter_bits) >> kFilterBitsPerSlotBits;
+  const std::uint32_t slot = hash_bits(key, table.filter_bits) >> kFilterBitsPerSlotBits;
   const auto begin = postings_.begin() + first_wide_ + table.slot_start[slot];
   const auto end = postings_.begin() + first_wide_ + table.slot_start[slot + 1];
   if (end - begin == 1) {
@@ -362,9 +371,8 @@ template <std::size_t Width>
                                                                    std::uint32_t from_pair) {
   const Postings* postings = index_.find_postings<Width>(key, work_);
   if (postings == nullptr) return;
-  // A pair taken already in this piece is never queued again: the pairs are taken in
-  // ascending order, and rescans start past the pair taken last.
-  const std::uint32_t from = std::max(from_pair, queue_.floor());
+  // The rule of pair_queue.hpp: a scan starts past every pair taken in this piece.
+  const std::uint32_t from = from_pair;
   for (std::uint32_t i = postings->begin; i < postings->begin + postings->count; ++i) {
     const std::uint32_t pair = index_.pair_ids_[i];
     if (pair < from || queue_.has(pair)) continue;
@@ -381,6 +389,7 @@ template <std::size_t Width>
 
 void PairIndex::Scan::scan_around(std::string_view text, std::size_t at, std::size_t length,
                                   std::uint32_t from_pair) {
+  assert(from_pair >= queue_.floor());
   scan_window<1>(text, at, length, from_pair);
   scan_window<2>(text, at, length, from_pair);
   scan_window<4>(text, at, length, from_pair);
@@ -393,7 +402,7 @@ void PairIndex::Scan::scan_window(std::string_view text, std::size_t at, std::si
   // exactly when it starts in [at - s + 1, at + length - 1] (at - 1 when length is 0). Its
   // key, k bytes into it, then starts in [at - (s - 1 - k), at + length - 1 + k]: the
   // reach of this width bounds both.
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   const Reach& reach = index_.reach_[width_index];
   if (at + length + reach.after == 0) return;  // nothing before a deletion at the start
   const std::size_t begin = at >= reach.before ? at - reach.before : 0;
@@ -404,7 +413,7 @@ void PairIndex::Scan::scan_window(std::string_view text, std::size_t at, std::si
 template <std::size_t Width>
 void PairIndex::Scan::scan_width(std::string_view text, std::size_t begin, std::size_t end,
                                  std::uint32_t from_pair) {
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   const KeyTable& table = index_.tables_[width_index];
   if (table.empty || end - begin < Width) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -419,19 +428,19 @@ void PairIndex::Scan::scan_width(std::string_view text, std::size_t begin, std::
 }
 
 void PairIndex::Scan::scan_candidates(std::string_view text, std::uint32_t from_pair) {
-  // The pass, in key-byte steps, rounded up; then a step per candidate and per probe.
-  work_ += (text.size() * index_.pass_work_sixteenths_ + 15) / 16;
+  // The sweep, in key-byte steps, rounded up; then a step per candidate and per probe.
+  work_ += (text.size() * index_.sweep_work_sixteenths_ + 15) / 16;
   index_.prefilter_->for_each_candidate(text, [&](std::size_t at, std::uint8_t widths) {
     work_ += engine_costs::kCandidateSteps / engine_costs::kKeyByteSteps;
-    if (widths & 1) probe_at<1>(text, at, from_pair);
-    if (widths & 2) probe_at<2>(text, at, from_pair);
-    if (widths & 8) probe_at<4>(text, at, from_pair);
+    if (widths & key_width::kBit1) probe_at<1>(text, at, from_pair);
+    if (widths & key_width::kBit2) probe_at<2>(text, at, from_pair);
+    if (widths & key_width::kBit4) probe_at<4>(text, at, from_pair);
   });
 }
 
 template <std::size_t Width>
 void PairIndex::Scan::probe_at(std::string_view text, std::size_t at, std::uint32_t from_pair) {
-  constexpr std::size_t width_index = Width == 1 ? 0 : Width == 2 ? 1 : 2;
+  constexpr std::size_t width_index = key_width::index_of(Width);
   if (text.size() - at < Width) return;
   const KeyTable& table = index_.tables_[width_index];
   ++work_;

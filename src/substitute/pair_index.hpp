@@ -5,7 +5,7 @@
 // share them (a key a piece holds has every pair filed under it checked). Scanning a text for
 // keys finds the pairs filed under each key it holds and queues those whose whole search text
 // stands around the key. Where keys are sparse in the sample, a vector prefilter
-// (key_prefilter.hpp) first finds in one pass the places where any key can start, and only
+// (key_prefilter.hpp) first finds in one sweep the places where any key can start, and only
 // those are probed, for only the widths of the keys that can start there: the pairs queued
 // are the same. The index itself never changes once built, so several threads can scan with
 // it, each with a `Scan` of its own.
@@ -19,8 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "common/pair_list.hpp"
 #include "substitute/key_prefilter.hpp"
+#include "substitute/key_width.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_queue.hpp"
 
@@ -41,7 +43,7 @@ class PairIndex {
   std::size_t widths_in_use() const;
 
   // Steps a byte of a full scan (`Scan::scan`): every byte probed for each key width, or the
-  // prefilter's pass and the probes at its candidates, as many as the sample had.
+  // prefilter's sweep and the probes at its candidates, as many as the sample had.
   double full_scan_steps() const { return full_scan_steps_; }
 
   // The form of the prefilter full scans go through, or kOff.
@@ -58,8 +60,8 @@ class PairIndex {
     // Starts a new piece: no key seen, nothing queued, no work counted.
     void begin_piece();
 
-    // Queues each pair numbered `from_pair` or later, and past the last pair taken, whose
-    // search text occurs in `text` (found where its key stands).
+    // Queues each pair numbered `from_pair` or later whose search text occurs in `text`
+    // (found where its key stands); `from_pair` is past every pair taken (pair_queue.hpp).
     void scan(std::string_view text, std::uint32_t from_pair);
 
     // As `scan`, for the search texts that overlap the bytes [at, at + length) of `text`, or
@@ -71,6 +73,8 @@ class PairIndex {
     std::optional<std::uint32_t> next() { return queue_.take(); }
     // The lowest-numbered queued pair, left on the queue; nullopt when none is queued.
     std::optional<std::uint32_t> peek() const { return queue_.peek(); }
+    // The last pair taken in this piece, plus one: no scan may start below it.
+    std::uint32_t floor() const { return queue_.floor(); }
 
     // Steps taken in this piece: text bytes looked at, table entries probed, pairs checked.
     std::size_t work() const { return work_; }
@@ -107,27 +111,34 @@ class PairIndex {
   // A slot of 4-byte keys covers 2^3 filter bits: about one key a slot at the most
   // (8 MiB of offsets at the cap, past two million keys a slot holds more, found by halving).
   static constexpr unsigned kFilterBitsPerSlotBits = 3;
-
-  // Keys past which the prefilter is never chosen: 8 buckets of 512 keys accept nearly every
-  // byte, so nearly every place would be a candidate (and its tables take no memory then).
-  static constexpr std::size_t kMostPrefilteredKeys = 4096;
+  // Bits of the hash by which the list's 4-byte windows are counted while the index is
+  // built, at most: a byte a count.
+  static constexpr unsigned kMostSharedHashBits = 20;
 
   // The filter bits of the 4-byte key table for `wide_pairs` pairs filed under 4-byte keys.
   static unsigned wide_filter_bits(std::size_t wide_pairs);
+
+  // Bytes an index of `pairs` pairs, `wide_pairs` of them with search texts of 4 bytes or
+  // more, takes at most, at its largest while built, in heap blocks: per pair its filed key
+  // (while built), its number in its postings and where its key stands; per pair filed under
+  // a 4-byte key its own postings and its share of the 4-byte key table past its smallest
+  // (under 16 filter bits and 2 slot offsets); the postings of the 1- and 2-byte keys, one
+  // per key; once, the tables of 1- and 2-byte keys and the smallest of 4-byte ones, the
+  // sample's and the list's window counts (while built), the keys handed to the prefilter
+  // and its copy of them.
+  static std::size_t bytes_for(std::size_t pairs, std::size_t wide_pairs);
 
  private:
   // A pair and the key it is filed under.
   // 12 bytes, one per pair while the index is built.
   struct Filed {
-    std::uint32_t width_index : 2;  // 0, 1, 2: keys of 1, 2, 4 bytes
+    std::uint32_t width_index : 2;  // key_width::index_of the key's width
     std::uint32_t slot : 22;        // 4 bytes: the key's slot (at most 21 bits); 1 and 2
                                     // bytes: the key
     std::uint32_t key_at : 8;       // where the key stands in the search text
     std::uint32_t key;
     std::uint32_t pair;
   };
-
-  static constexpr std::size_t kWidths = 3;  // keys of 1, 2 and 4 bytes
 
   // Every pair filed under its key, in table order: by width, slot, key, pair; the slot of a
   // 4-byte key is taken from a hash of `*wide_bits` bits, set here from how many there are.
@@ -161,7 +172,7 @@ class PairIndex {
   template <std::size_t Width>
   const Postings* find_postings(std::uint32_t key, std::size_t& work) const;
 
-  std::array<KeyTable, kWidths> tables_;
+  std::array<KeyTable, key_width::kCount> tables_;  // by key_width::index_of
   std::vector<Postings> postings_;
   std::uint32_t first_wide_ = 0;         // postings of 4-byte keys: from here, by slot then key
   std::vector<std::uint32_t> pair_ids_;  // pair numbers, grouped by key
@@ -173,7 +184,7 @@ class PairIndex {
     std::size_t before = 0;  // before it: a text's bytes from its key on, less one, at most
     std::size_t after = 0;   // past its last byte: a text's bytes before its key, at most
   };
-  std::array<Reach, kWidths> reach_{};
+  std::array<Reach, key_width::kCount> reach_{};
 
   // Chooses whether full scans go through a prefilter of `keys`, and in which form.
   void choose_prefilter(std::span<const KeyPrefilter::Key> keys, std::string_view sample,
@@ -181,7 +192,7 @@ class PairIndex {
 
   std::optional<KeyPrefilter> prefilter_;  // absent: full scans probe every byte
   double full_scan_steps_ = 0;             // steps a byte of a full scan
-  std::size_t pass_work_sixteenths_ = 0;   // the prefilter's pass over a byte, in sixteenths
+  std::size_t sweep_work_sixteenths_ = 0;  // the prefilter's sweep over a byte, in sixteenths
                                            //   of a key-byte step
 };
 

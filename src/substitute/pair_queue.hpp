@@ -1,6 +1,14 @@
 // The pairs queued for a piece, taken lowest first, in a bit per pair: a rewriter keeps one
-// per thread for every held pair, so it must stay small. Pairs are taken in ascending order
-// and a pair is only queued above the last one taken, so the bits themselves are the queue.
+// per thread for every held pair, so it must stay small.
+//
+// The rule of the queue and the rescan, which the indexed way (piece_rewriter.cpp) and the
+// key scan (pair_index.cpp) keep and this file owns:
+//   - pairs leave the queue in ascending order;
+//   - a rescan after a unit changed the piece queues only pairs past that unit.
+// So a pair taken is never queued again in the same piece, the units a piece meets come in
+// list order, no pair is applied twice to one text, and the bits themselves are the queue.
+// Debug builds assert both halves: `add` never queues at or below a pair taken, and a scan
+// never starts below the floor (PairIndex::Scan).
 #pragma once
 
 #include <bit>
@@ -9,6 +17,9 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "common/limits.hpp"
+#include "substitute/bits.hpp"
 
 namespace okikae {
 
@@ -19,12 +30,12 @@ class PairQueue {
       : bits_((size + 63) / 64, 0), words_in_use_((bits_.size() + 63) / 64, 0) {}
 
   // Whether `pair` is queued; pairs below the last one taken never are.
-  bool has(std::uint32_t pair) const { return (bits_[pair >> 6] >> (pair & 63)) & 1; }
+  bool has(std::uint32_t pair) const { return has_bit(bits_, pair); }
 
   // Queues `pair`, which is not queued and lies above the last pair taken.
   void add(std::uint32_t pair) {
     assert(pair >= floor_ && !has(pair));
-    bits_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    set_bit(bits_, pair);
     words_in_use_[pair >> 12] |= std::uint64_t{1} << ((pair >> 6) & 63);
   }
 
@@ -67,9 +78,10 @@ class PairQueue {
     floor_ = 0;
   }
 
-  // Bytes the queue takes for `size` pairs.
+  // Bytes the queue takes for `size` pairs, in two heap blocks.
   static constexpr std::size_t bytes_for(std::size_t size) {
-    return (size + 63) / 64 * 8 + (size + 4095) / 4096 * 8;
+    return ((size + 63) / 64 + (size + 4095) / 4096) * sizeof(std::uint64_t) +
+           2 * kHeapBlockOverhead;
   }
 
  private:

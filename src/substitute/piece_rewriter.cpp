@@ -28,7 +28,8 @@ std::size_t pass_from(UnitPass pass) {
   return engine_costs::kUnitPassFrom;
 }
 
-void add_one(EngineCounts* counts, std::atomic<std::uint64_t> EngineCounts::*which) {
+void add_one(test_only::EngineCounts* counts,
+             std::atomic<std::uint64_t> test_only::EngineCounts::*which) {
   if (counts != nullptr) (counts->*which).fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -83,8 +84,7 @@ void RewritePlan::number_searches() {
       pairs_.set_tag(pair, static_cast<std::uint32_t>(search_ids_++));
     } else {
       pairs_.set_tag(pair, pairs_.tag(first_with[slot]));
-      for (const std::uint32_t both : {first_with[slot], pair})
-        shared_[both >> 6] |= std::uint64_t{1} << (both & 63);
+      for (const std::uint32_t both : {first_with[slot], pair}) set_bit(shared_, both);
     }
   }
 }
@@ -100,12 +100,13 @@ void RewritePlan::choose_find_by(std::string_view sample, SearchLead lead) {
   for (const char byte : sample) ++seen[static_cast<unsigned char>(byte)];
   for (std::uint32_t pair = 0; pair < pairs_.size(); ++pair) {
     const auto last = static_cast<unsigned char>(pairs_[pair].search.back());
-    if (lead == SearchLead::kLanes || seen[last] * kCommonByteShare >= sample.size())
-      by_lanes_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    if (lead == SearchLead::kLanes || engine_costs::byte_too_common(seen[last], sample.size()))
+      set_bit(by_lanes_, pair);
   }
 }
 
 std::uint32_t RewritePlan::unit_holding(std::uint32_t pair, std::uint32_t from) const {
+  // Pairs leave the queue in ascending order (pair_queue.hpp): none lies before unit `from`.
   assert(from < units_.size() && units_[from].first <= pair);
   const auto holds = [&](std::uint32_t unit) {
     return pair - units_[unit].first < units_[unit].count;
@@ -120,7 +121,7 @@ engine_costs::Steps RewritePlan::queued_steps(PairIndex::Scan& scan, std::string
   scan.begin_piece();
   scan.scan(text, 0);
   engine_costs::Steps steps = 0;
-  std::uint32_t last = UINT32_MAX;  // pairs leave the queue in order, so units do too
+  std::uint32_t last = UINT32_MAX;  // units leave the queue in order (pair_queue.hpp)
   while (const auto pair = scan.next()) {
     const std::uint32_t unit = unit_holding(*pair, last == UINT32_MAX ? 0 : last);
     if (unit != last) steps += own_steps(unit);
@@ -225,7 +226,7 @@ ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, 
     }
     return result;
   }
-  add_one(plan.counts_, &EngineCounts::unit_passes);
+  add_one(plan.counts_, &test_only::EngineCounts::unit_passes);
   const ReplaceResult result = plan.replacers_[replacer].replace(piece, back_, limit, observer);
   if (result == ReplaceResult::kReplaced) changed_to(piece);
   return result;
@@ -285,16 +286,16 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
   const std::size_t widths = plan.index_->widths_in_use();
   // Only pairs filed under a key the piece holds can match. A change can bring in keys for
   // later pairs only where it put its text, so only there is the piece scanned again.
-  add_one(plan.counts_, &EngineCounts::indexed_pieces);
+  add_one(plan.counts_, &test_only::EngineCounts::indexed_pieces);
   scan_->begin_piece();
   scan_->scan(piece, 0);
   tally_.add(0, piece.size());
-  std::uint32_t unit = 0;  // pairs, and so units, leave the queue in ascending order
+  std::uint32_t unit = 0;  // units leave the queue in list order (pair_queue.hpp)
   while (const auto pair = scan_->next()) {
     unit = plan.unit_holding(*pair, unit);
     tally_.queued_steps += plan.own_steps(unit);
     if (engine_costs::index_over_budget(scan_->work(), widths, plan.steps_from_[0], piece.size())) {
-      add_one(plan.counts_, &EngineCounts::over_budget);
+      add_one(plan.counts_, &test_only::EngineCounts::over_budget);
       return apply_directly(unit, piece, limit);
     }
     // The other queued pairs of the same unit come next in the queue. Its pairs cannot
@@ -308,7 +309,7 @@ bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
                              : apply_queued_pairs(unit, piece, limit);
     if (next == Indexed::kTooLong) return false;
     if (next == Indexed::kDirectAfter) {
-      add_one(plan.counts_, &EngineCounts::direct_after_change);
+      add_one(plan.counts_, &test_only::EngineCounts::direct_after_change);
       return apply_directly(unit + 1, piece, limit);
     }
   }
@@ -359,6 +360,8 @@ PieceRewriter::Indexed PieceRewriter::rescan_after(std::uint32_t unit, std::stri
   if (!engine_costs::rescan_pays(changed, plan.index_->widths_in_use(), units_left, piece.size()))
     return Indexed::kDirectAfter;
   const std::uint32_t rescan_from = plan.units_[unit].first + plan.units_[unit].count;
+  // The unit's queued pairs were all taken before it was applied: the rescan starts past them.
+  assert(rescan_from >= scan_->floor());
   if (changes_.overflowed) {
     scan_->scan(piece, rescan_from);
   } else {

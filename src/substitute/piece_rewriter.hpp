@@ -26,7 +26,6 @@
 // the bytes written.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,7 +36,9 @@
 
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
+#include "substitute/bits.hpp"
 #include "substitute/engine_costs.hpp"
+#include "substitute/engine_counts.hpp"
 #include "substitute/mark_set.hpp"
 #include "substitute/pair_index.hpp"
 #include "substitute/pair_observer.hpp"
@@ -54,17 +55,6 @@ enum class Strategy { kChoose, kIndexed, kDirect };
 // (queued, on the indexed way), or for every unit, or never.
 enum class UnitPass { kFromEight, kAlways, kNever };
 
-// What rewriters did, added up over pieces and threads; tests check that a forced choice
-// really ran.
-struct EngineCounts {
-  std::atomic<std::uint64_t> unit_passes{0};          // units applied in one pass
-  std::atomic<std::uint64_t> indexed_pieces{0};       // pieces begun the indexed way
-  std::atomic<std::uint64_t> over_budget{0};          // indexed pieces finished directly, the
-                                                      //   index's work past its budget
-  std::atomic<std::uint64_t> direct_after_change{0};  // indexed pieces finished directly, a
-                                                      //   rescan dearer than the units left
-};
-
 // How a pair's search text is looked for in a piece: led by its last byte, or by lanes from
 // the start where that byte is common in the sample (`FindBy`); or always one way.
 enum class SearchLead { kChoose, kLastByte, kLanes };
@@ -74,9 +64,9 @@ enum class SearchLead { kChoose, kLastByte, kLanes };
 struct EngineChoices {
   Strategy way = Strategy::kChoose;
   UnitPass pass = UnitPass::kFromEight;
-  EngineCounts* counts = nullptr;            // when set, what the rewriters do is added to it
-  Prefilter prefilter = Prefilter::kChoose;  // whether, and in which form, key scans prefilter
-  SearchLead lead = SearchLead::kChoose;     // how pairs applied one by one look for their text
+  test_only::EngineCounts* counts = nullptr;  // tests: what the rewriters do is added to it
+  Prefilter prefilter = Prefilter::kChoose;   // whether, and in which form, key scans prefilter
+  SearchLead lead = SearchLead::kChoose;      // how pairs applied one by one look for their text
 };
 
 // What pieces seen since the way was last judged asked of the index.
@@ -96,11 +86,6 @@ class RewritePlan {
  public:
   // Pairs per entry of the table from which a pair's unit is found.
   static constexpr std::uint32_t kUnitBlock = 64;
-  // A byte found at one place in this many of a text, or more often, is too common to lead a
-  // search by `memchr`: each find costs a call, and sixteen places at a time cost less.
-  // Measured on one core, 8 MiB: ascii-300 from 680 to 594 ms with a share of 1/32, 602
-  // with 1/64, 633 with 1/16; prose-300, fullwidth-62, halfkana and long-300 within noise.
-  static constexpr std::size_t kCommonByteShare = 32;
   // Bytes of the sample counted to tell which are common.
   static constexpr std::size_t kByteCountSample = std::size_t{64} * 1024;
 
@@ -109,6 +94,22 @@ class RewritePlan {
   // The units' passes view pairs_ where it is: a plan stays where it was built.
   RewritePlan(const RewritePlan&) = delete;
   RewritePlan& operator=(const RewritePlan&) = delete;
+
+  // Bytes a plan's own tables take at most for `pairs` pairs in `units` units, in heap
+  // blocks, the plan itself and its shared owner's count included; its list, its units'
+  // passes and its index aside (PairList::bytes_for, UnitReplacer::bytes_for,
+  // PairIndex::bytes_for): the units, grown by doubling while they are cut, and per unit its
+  // replacer's number and its steps from it on; per pair a bit for a search text other
+  // pairs share and one for a search by lanes, and the unit of each block of kUnitBlock
+  // pairs. The table that numbers the search texts while the plan is built (up to 16 bytes
+  // a pair) is given back before the index, which takes more, is built.
+  static constexpr std::size_t bytes_for(std::size_t pairs, std::size_t units) {
+    const std::size_t pair_bits = (pairs + 63) / 64 * sizeof(std::uint64_t);
+    return sizeof(RewritePlan) + 2 * kHeapBlockOverhead + 2 * units * sizeof(Unit) +
+           units * (sizeof(std::uint32_t) + sizeof(std::uint64_t)) + sizeof(std::uint64_t) +
+           2 * pair_bits + (pairs + kUnitBlock - 1) / kUnitBlock * sizeof(std::uint32_t) +
+           6 * kHeapBlockOverhead;
+  }
 
   // True when no pair can change a text.
   bool changes_nothing() const { return units_.empty(); }
@@ -130,14 +131,14 @@ class RewritePlan {
   void number_searches();
   // Whether another pair has the search text of pair `pair`: only then can knowing that
   // text absent spare a search, so only then is its number looked up.
-  bool search_shared(std::uint32_t pair) const { return (shared_[pair >> 6] >> (pair & 63)) & 1; }
+  bool search_shared(std::uint32_t pair) const { return has_bit(shared_, pair); }
   // Marks in by_lanes_ the pairs whose search text is looked for by lanes from the start, as
-  // `lead` asks: where its last byte stands at one place in kCommonByteShare of the sample or
-  // more when the choice is the plan's.
+  // `lead` asks: where its last byte is too common in the sample
+  // (engine_costs::byte_too_common) when the choice is the plan's.
   void choose_find_by(std::string_view sample, SearchLead lead);
   // How pair `pair`'s search text is looked for.
   FindBy find_by(std::uint32_t pair) const {
-    return (by_lanes_[pair >> 6] >> (pair & 63)) & 1 ? FindBy::kLanes : FindBy::kLastByte;
+    return has_bit(by_lanes_, pair) ? FindBy::kLanes : FindBy::kLastByte;
   }
   // The unit_steps of unit `unit` alone, from its size: steps_from_ would be one more load.
   engine_costs::Steps own_steps(std::uint32_t unit) const {
@@ -153,7 +154,7 @@ class RewritePlan {
                                             //   number per distinct text
   std::vector<Unit> units_;                 // runs of pairs_, in order
   std::size_t pass_from_;                   // queued pairs from which a unit runs its pass
-  EngineCounts* counts_;                    // where rewriters add what they did, if anywhere
+  test_only::EngineCounts* counts_;         // where rewriters add what they did, if anywhere
   std::vector<UnitReplacer> replacers_;     // one per unit of at least pass_from_ pairs
   std::vector<std::uint32_t> replacer_of_;  // per unit: index into replacers_, or UINT32_MAX
   std::vector<std::uint64_t> steps_from_;   // per unit and one past: unit_steps of it and after

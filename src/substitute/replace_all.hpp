@@ -12,7 +12,7 @@ namespace okikae {
 
 enum class ReplaceResult {
   kUnchanged,  // `search` is empty, absent or equal to `replacement`; `out` untouched
-  kReplaced,   // `out` holds the rewritten line
+  kReplaced,   // `out` holds the rewritten piece
   kTooLong,    // the result would be longer than the limit; `out` untouched
 };
 
@@ -29,18 +29,18 @@ class ReplacementObserver {
 // piece made large does not keep its memory for the rest of the run.
 void give_back_if_large(std::string& buffer);
 
-// Writes to `out` the `line` with each occurrence of `search` replaced by `replacement`:
-// leftmost first, never overlapping, never searching bytes it inserted. Linear in the line
-// plus what it writes; `out` must not share storage with `line`. `observer`, when given,
+// Writes to `out` the `piece` with each occurrence of `search` replaced by `replacement`:
+// leftmost first, never overlapping, never searching bytes it inserted. Linear in the piece
+// plus what it writes; `out` must not share storage with `piece`. `observer`, when given,
 // hears of every replacement made; `by` only steers how `search` is looked for.
-[[nodiscard]] ReplaceResult replace_all(std::string_view line, std::string_view search,
+[[nodiscard]] ReplaceResult replace_all(std::string_view piece, std::string_view search,
                                         std::string_view replacement, std::string& out,
                                         std::size_t limit = kMaxRewrittenPiece,
                                         ReplacementObserver* observer = nullptr,
                                         FindBy by = FindBy::kLastByte);
 
 // As replace_all with a `replacement` as long as `search`, written over the occurrences in
-// `text` itself: the bytes after an occurrence are still the line's own when searched, so the
+// `text` itself: the bytes after an occurrence are still the piece's own when searched, so the
 // result is the same, without a copy of the text. kTooLong never happens.
 [[nodiscard]] ReplaceResult replace_in_place(std::string& text, std::string_view search,
                                              std::string_view replacement,

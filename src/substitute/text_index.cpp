@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "substitute/bits.hpp"
+
 namespace okikae {
 namespace {
 
@@ -17,10 +19,6 @@ std::uint32_t load4(const unsigned char* bytes) {
   return key;
 }
 
-bool has_bit(const std::vector<std::uint64_t>& bits, std::uint32_t bit) {
-  return (bits[bit >> 6] >> (bit & 63)) & 1;
-}
-
 }  // namespace
 
 void TextIndex::size_for(std::size_t bytes) {
@@ -29,8 +27,8 @@ void TextIndex::size_for(std::size_t bytes) {
   // so that a window no text holds is seldom mistaken for one that some text holds.
   const std::size_t wide = std::clamp<std::size_t>(std::bit_ceil(bytes / 8 + 1), 1 << 10, 1 << 18);
   const std::size_t bits = std::clamp<std::size_t>(std::bit_ceil(bytes * 32 + 1), 1 << 16, 1 << 24);
-  wide_shift_ = 32 - static_cast<unsigned>(std::countr_zero(wide));
-  filter_shift_ = 32 - static_cast<unsigned>(std::countr_zero(bits));
+  wide_bits_ = static_cast<unsigned>(std::countr_zero(wide));
+  filter_bits_ = static_cast<unsigned>(std::countr_zero(bits));
   const std::size_t buckets = kWideFirst + wide;
   base_start_.assign(buckets + 1, 0);
   added_head_.assign(buckets, 0);
@@ -41,11 +39,11 @@ void TextIndex::size_for(std::size_t bytes) {
 std::uint32_t TextIndex::bucket_of(const unsigned char* bytes, std::size_t width) const {
   if (width == 1) return bytes[0];
   if (width == 2) return kTwoFirst + (bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8);
-  return kWideFirst + ((load4(bytes) * 0x9E3779B1u) >> wide_shift_);
+  return kWideFirst + hash_bits(load4(bytes), wide_bits_);
 }
 
 std::uint32_t TextIndex::filter_bit_of(const unsigned char* bytes) const {
-  return (load4(bytes) * 0x85EBCA6Bu) >> filter_shift_;
+  return hash_bits(load4(bytes), filter_bits_, kOtherHashMultiplier);
 }
 
 template <class File>
@@ -88,8 +86,7 @@ void TextIndex::build(std::span<const std::string_view> texts) {
                       // Every window's filter bit, also where another window of the text
                       // shares its bucket.
                       if (placing == 0 && width == 4) {
-                        const std::uint32_t bit = filter_bit_of(at);
-                        filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+                        set_bit(filter_, filter_bit_of(at));
                       }
                       if (added_head_[bucket] == number + 1) return;
                       added_head_[bucket] = number + 1;
@@ -140,8 +137,7 @@ void TextIndex::add_around(std::uint32_t number, std::string_view text, std::siz
     const std::size_t to = at + length;
     for_windows(text, from, to, width, [&](std::uint32_t bucket, const unsigned char* window) {
       if (width == 4) {
-        const std::uint32_t bit = filter_bit_of(window);
-        filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        set_bit(filter_, filter_bit_of(window));
       }
       std::uint32_t& head = added_head_[bucket];
       if (head != 0 && added(head).text == number) return;
@@ -171,12 +167,6 @@ std::uint32_t TextIndex::best_bucket(std::string_view search) const {
     }
   }
   return best;
-}
-
-std::size_t TextIndex::memory() const {
-  return base_start_.capacity() * 4 + base16_.capacity() * 2 + base32_.capacity() * 4 +
-         added_head_.capacity() * 4 + added_blocks_.size() * kAddedBlock * sizeof(Added) +
-         filter_.capacity() * 8 + unfiled_.capacity() * 4 + is_unfiled_.capacity() / 8;
 }
 
 }  // namespace okikae

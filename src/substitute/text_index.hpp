@@ -55,9 +55,6 @@ class TextIndex {
     for (const std::uint32_t text : unfiled_) visit(text);
   }
 
-  // Bytes held by the index's tables.
-  std::size_t memory() const;
-
  private:
   static constexpr std::uint32_t kNoBucket = UINT32_MAX;
 
@@ -94,8 +91,8 @@ class TextIndex {
     return base_start_[bucket + 1] != base_start_[bucket] || added_head_[bucket] != 0;
   }
 
-  unsigned wide_shift_ = 0;                // 4-byte buckets: hash >> wide_shift_
-  unsigned filter_shift_ = 0;              // filter bits: hash >> filter_shift_
+  unsigned wide_bits_ = 10;                // 4-byte buckets: a hash of this many bits
+  unsigned filter_bits_ = 16;              // filter: a hash of this many bits
   std::vector<std::uint32_t> base_start_;  // per bucket: its texts in the base, and one past
   std::vector<std::uint16_t> base16_;      // the base, with few texts: text numbers filed by
                                            //   build, by bucket

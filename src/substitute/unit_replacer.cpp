@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "substitute/bits.hpp"
 #include "substitute/byte_lanes.hpp"
 
 namespace okikae {
@@ -14,16 +15,7 @@ std::uint16_t prefix_of(const unsigned char* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-std::size_t prefix_hash(std::uint16_t prefix) {
-  return (static_cast<std::uint32_t>(prefix) * 0x9E3779B1u) >> 16;
-}
-
-bool has_bit(const std::uint64_t* bits, std::size_t bit) {
-  return (bits[bit >> 6] >> (bit & 63)) & 1;
-}
-void set_bit(std::uint64_t* bits, std::size_t bit) {
-  bits[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-}
+std::size_t prefix_hash(std::uint16_t prefix) { return hash_bits(prefix, 16); }
 
 }  // namespace
 
@@ -88,7 +80,7 @@ void UnitReplacer::index_by_start() {
   std::vector<std::pair<std::uint16_t, std::uint16_t>> longer;  // (prefix, member)
   for (std::size_t m = 0; m < members_.size(); ++m) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(members_[m].search.data());
-    set_bit(starts_.data(), bytes[0]);
+    set_bit(starts_, bytes[0]);
     if (members_[m].search.size() == 1) {
       if (single_.empty()) single_.assign(256, kNone);
       assert(single_[bytes[0]] == kNone);  // one member per byte
@@ -130,7 +122,7 @@ void UnitReplacer::index_by_start() {
           two_bytes ? first : kLookFurther;
     }
   }
-  prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), 16)), 0);
+  prefix_slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * prefixes_.size(), kLeastSlots)), 0);
   assert(4 * prefixes_.size() <= prefix_slots_.size());  // at most a quarter full
   const std::size_t mask = prefix_slots_.size() - 1;
   for (std::size_t run = 0; run < prefixes_.size(); ++run) {
@@ -144,7 +136,7 @@ void UnitReplacer::index_by_start() {
 [[gnu::always_inline]] inline std::uint16_t UnitReplacer::match_at(std::string_view text,
                                                                    std::size_t at) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
-  if (!has_bit(starts_.data(), bytes[0])) return kNone;
+  if (!has_bit(starts_, bytes[0])) return kNone;
   // No two members can start at one place, so a 1-byte member is the only one for its byte.
   if (!single_.empty() && single_[bytes[0]] != kNone) return single_[bytes[0]];
   const std::size_t left = text.size() - at;
@@ -188,20 +180,20 @@ void UnitReplacer::index_by_start() {
   return kNone;
 }
 
-bool UnitReplacer::too_long(std::string_view line, std::size_t limit, std::size_t& size) const {
-  size = line.size() + line.size() / shortest_ * most_growth_;
-  // The pass makes room for the whole result before writing it, so a bound far past the line
+bool UnitReplacer::too_long(std::string_view piece, std::size_t limit, std::size_t& size) const {
+  size = piece.size() + piece.size() / shortest_ * most_growth_;
+  // The pass makes room for the whole result before writing it, so a bound far past the piece
   // (a grown piece meeting long replacements) would cost a zero-fill of many times what the
-  // pass writes: past twice the line's size (and 4 KiB) in room, the result is counted.
-  const std::size_t uncounted_room = 2 * line.size() + kUncountedRoom;
-  if (most_growth_ == 0 || (size <= limit && size - line.size() <= uncounted_room)) return false;
+  // pass writes: past twice the piece's size (and 4 KiB) in room, the result is counted.
+  const std::size_t uncounted_room = 2 * piece.size() + kUncountedRoom;
+  if (most_growth_ == 0 || (size <= limit && size - piece.size() <= uncounted_room)) return false;
   // Counted per member, so that the length after each member in turn can be checked.
   std::vector<std::size_t> counts(members_.size(), 0);
   std::uint16_t member = kNone;
-  for (std::size_t at = next_match(line, 0, member); at < line.size();
-       at = next_match(line, at + members_[member].search.size(), member))
+  for (std::size_t at = next_match(piece, 0, member); at < piece.size();
+       at = next_match(piece, at + members_[member].search.size(), member))
     ++counts[member];
-  size = line.size();
+  size = piece.size();
   for (std::size_t m = 0; m < members_.size(); ++m) {
     if (counts[m] == 0) continue;
     const PairView pair = members_[m];
@@ -244,10 +236,10 @@ std::size_t UnitReplacer::next_match(std::string_view text, std::size_t from,
   return put;
 }
 
-void UnitReplacer::replace_bytes(std::string_view line, std::size_t at, char* put,
+void UnitReplacer::replace_bytes(std::string_view piece, std::size_t at, char* put,
                                  ReplacementObserver* observer, std::string& out) const {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  const std::size_t size = piece.size();
   char* const begin = out.data();
   auto one = [&](std::size_t i) {
     const std::uint16_t member = single_[bytes[i]];
@@ -284,10 +276,10 @@ void UnitReplacer::replace_bytes(std::string_view line, std::size_t at, char* pu
   out.resize(static_cast<std::size_t>(put - begin));
 }
 
-void UnitReplacer::replace_pairs_of_bytes(std::string_view line, std::size_t at, char* put,
+void UnitReplacer::replace_pairs_of_bytes(std::string_view piece, std::size_t at, char* put,
                                           ReplacementObserver* observer, std::string& out) const {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t size = line.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  const std::size_t size = piece.size();
   char* const begin = out.data();
   // The place at `at`, followed by a byte: matched by a look-up, its replacement or its byte
   // put.
@@ -323,16 +315,16 @@ void UnitReplacer::replace_pairs_of_bytes(std::string_view line, std::size_t at,
   out.resize(static_cast<std::size_t>(put - begin));
 }
 
-ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std::size_t limit,
+ReplaceResult UnitReplacer::replace(std::string_view piece, std::string& out, std::size_t limit,
                                     ReplacementObserver* observer) const {
-  // The output is written while the line is read: they must not share storage.
-  assert(line.empty() || out.capacity() == 0 || line.data() + line.size() <= out.data() ||
-         out.data() + out.capacity() <= line.data());
+  // The output is written while the piece is read: they must not share storage.
+  assert(piece.empty() || out.capacity() == 0 || piece.data() + piece.size() <= out.data() ||
+         out.data() + out.capacity() <= piece.data());
   std::uint16_t member = kNone;
-  std::size_t at = next_match(line, 0, member);
-  if (at == line.size()) return ReplaceResult::kUnchanged;
+  std::size_t at = next_match(piece, 0, member);
+  if (at == piece.size()) return ReplaceResult::kUnchanged;
   std::size_t size = 0;
-  if (too_long(line, limit, size)) return ReplaceResult::kTooLong;
+  if (too_long(piece, limit, size)) return ReplaceResult::kTooLong;
 
   // Written through a pointer into room made beforehand: most texts put are a byte or two.
   out.resize(size + (longest_ == 1 ? kByteOutputSlack : 0));
@@ -346,13 +338,13 @@ ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std
     }
     put += count;
   };
-  emit(line.data(), at);
+  emit(piece.data(), at);
   if (longest_ == 1) {
-    replace_bytes(line, at, put, observer, out);
+    replace_bytes(piece, at, put, observer, out);
     return ReplaceResult::kReplaced;
   }
   if (shortest_ == 2 && longest_ == 2 && !pair_table_.empty()) {
-    replace_pairs_of_bytes(line, at, put, observer, out);
+    replace_pairs_of_bytes(piece, at, put, observer, out);
     return ReplaceResult::kReplaced;
   }
   for (;;) {
@@ -361,9 +353,9 @@ ReplaceResult UnitReplacer::replace(std::string_view line, std::string& out, std
       observer->replaced_at(static_cast<std::size_t>(put - begin), texts.replacement_size);
     emit(texts.replacement, texts.replacement_size);
     const std::size_t run_start = at + texts.search_size;
-    at = next_match(line, run_start, member);
-    emit(line.data() + run_start, at - run_start);
-    if (at == line.size()) break;
+    at = next_match(piece, run_start, member);
+    emit(piece.data() + run_start, at - run_start);
+    if (at == piece.size()) break;
   }
   assert(static_cast<std::size_t>(put - begin) <= size);  // within the room made
   out.resize(static_cast<std::size_t>(put - begin));

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/limits.hpp"
 #include "common/pair_list.hpp"
 #include "substitute/replace_all.hpp"
 
@@ -20,9 +21,9 @@ class UnitReplacer {
   explicit UnitReplacer(PairSpan members);
 
   // As applying `replace_all` with each member in turn, the limit checked after each: every
-  // occurrence of every member's search text in `line` replaced, leftmost first, in one
-  // pass. `out` must not share storage with `line`.
-  [[nodiscard]] ReplaceResult replace(std::string_view line, std::string& out, std::size_t limit,
+  // occurrence of every member's search text in `piece` replaced, leftmost first, in one
+  // pass. `out` must not share storage with `piece`.
+  [[nodiscard]] ReplaceResult replace(std::string_view piece, std::string& out, std::size_t limit,
                                       ReplacementObserver* observer) const;
 
   // The most bytes of the table by first two bytes for each member of two bytes and more: a
@@ -35,13 +36,33 @@ class UnitReplacer {
   // every byte through, with no branch on whether it matched.
   static constexpr std::size_t kByteOutputBytes = 256 * sizeof(std::uint64_t);
 
+  // Bytes a replacer of `members` members takes at most, itself and its heap blocks, when
+  // its search texts are all of one byte (`one_byte`) or all longer: per member where its
+  // texts are; with 1-byte texts the member of each byte and what each byte becomes; with
+  // longer ones per member its place by prefix, its prefix run, its share of the slots of
+  // the runs (kept at most a quarter full) and of the table by first two bytes; the smallest
+  // slot table. What it takes only while built (the members sorted by prefix) is given back
+  // before the next replacer is built.
+  static constexpr std::size_t bytes_for(std::size_t members, bool one_byte) {
+    const std::size_t own = sizeof(UnitReplacer) + members * sizeof(Texts) + kHeapBlockOverhead +
+                            kLeastSlots * sizeof(std::uint16_t) + kHeapBlockOverhead;
+    if (one_byte)
+      return own + 256 * sizeof(std::uint16_t) + kByteOutputBytes + 2 * kHeapBlockOverhead;
+    return own +
+           members * (sizeof(std::uint16_t) + sizeof(PrefixRun) + 8 * sizeof(std::uint16_t) +
+                      kPairTableBytesPerMember) +
+           3 * kHeapBlockOverhead;
+  }
+
  private:
   static constexpr std::uint16_t kNone = 0xFFFF;
+  // Slots of the table of prefix runs, at the least.
+  static constexpr std::size_t kLeastSlots = 16;
   // In pair_table_: search texts longer than two bytes begin there, found as without it.
   static constexpr std::uint16_t kLookFurther = 0xFFFE;
   // Bytes written past the result by a pass through byte_output_, which puts four at once.
   static constexpr std::size_t kByteOutputSlack = 3;
-  // Room for growth made without counting, besides twice the line's size (see too_long).
+  // Room for growth made without counting, besides twice the piece's size (see too_long).
   static constexpr std::size_t kUncountedRoom = 4096;
 
   // Members whose search texts begin with the same two bytes: by_prefix_[begin, end).
@@ -67,16 +88,16 @@ class UnitReplacer {
   char* put_replacement(std::uint16_t member, char* put, const char* begin,
                         ReplacementObserver* observer) const;
   // The pass of a unit of 1-byte search texts from `at`, the first match, on: a byte map.
-  void replace_bytes(std::string_view line, std::size_t at, char* put,
+  void replace_bytes(std::string_view piece, std::size_t at, char* put,
                      ReplacementObserver* observer, std::string& out) const;
   // The pass of a unit of 2-byte search texts with a table by first two bytes from `at`,
   // the first match, on: a look-up at every place where a text can start.
-  void replace_pairs_of_bytes(std::string_view line, std::size_t at, char* put,
+  void replace_pairs_of_bytes(std::string_view piece, std::size_t at, char* put,
                               ReplacementObserver* observer, std::string& out) const;
   // Whether some pass could outgrow `limit`, counted before anything is written; the exact
   // size of the result otherwise, or an upper bound when counting was not needed (the bound
-  // within the limit and at most three times the line's size and 4 KiB).
-  bool too_long(std::string_view line, std::size_t limit, std::size_t& size) const;
+  // within the limit and at most three times the piece's size and 4 KiB).
+  bool too_long(std::string_view piece, std::size_t limit, std::size_t& size) const;
 
   // A member's texts where the pass reads them, one load away: a look-up in members_ goes
   // through the list's entry and its block of texts.

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "substitute/bits.hpp"
 #include "substitute/same_bytes.hpp"
 
 namespace okikae {
@@ -18,9 +19,9 @@ constexpr std::size_t kCheckBudget = 16 * 1024;
 class ByteSet {
  public:
   void add(std::string_view text) {
-    for (const unsigned char byte : text) bits_[byte >> 6] |= std::uint64_t{1} << (byte & 63);
+    for (const unsigned char byte : text) set_bit(bits_, byte);
   }
-  bool has(unsigned char byte) const { return (bits_[byte >> 6] >> (byte & 63)) & 1; }
+  bool has(unsigned char byte) const { return has_bit(bits_, byte); }
 
  private:
   std::array<std::uint64_t, 4> bits_{};

@@ -16,7 +16,9 @@ struct ForcedChoices {
   Prefilter prefilter;
   SearchLead lead;
 
-  EngineChoices with(EngineCounts* counts) const { return {way, pass, counts, prefilter, lead}; }
+  EngineChoices with(test_only::EngineCounts* counts) const {
+    return {way, pass, counts, prefilter, lead};
+  }
   // Whether this processor runs the forced prefilter form; tests skip the choice if not.
   bool supported() const { return prefilter_supported(prefilter); }
 };

@@ -108,7 +108,7 @@ class DifferentialChoices : public ::testing::TestWithParam<test_support::Forced
 TEST_P(DifferentialChoices, RewriteAgreesWithTheModel) {
   const test_support::ForcedChoices& choice = GetParam();
   if (!choice.supported()) GTEST_SKIP() << "this processor lacks the prefilter form";
-  EngineCounts counts;
+  test_only::EngineCounts counts;
   for (std::uint32_t seed = 1; seed <= 200; ++seed) {
     RandomText r(seed);
     model::RewriteCase c = random_rewrite(r);

@@ -26,9 +26,28 @@ TEST(EngineCosts, UnitsCostTheirPairsOrOnePass) {
   EXPECT_EQ(direct_steps(3, 100, 2), 3 * (100 + 2 * kScanFixedBytes));
 }
 
+// The choices made from counts, each at the edge where it turns.
+TEST(EngineCosts, CountedChoicesTurnAtTheirShares) {
+  // The last byte leads until more than 8 misses, and one per 32 bytes searched.
+  EXPECT_FALSE(engine_costs::last_byte_too_common(8, 31));
+  EXPECT_TRUE(engine_costs::last_byte_too_common(9, 31));
+  EXPECT_FALSE(engine_costs::last_byte_too_common(9, 32));
+  // A middle byte is tested past 8 wrong places, and one per 16 places tested.
+  EXPECT_FALSE(engine_costs::ends_too_common(8, 15));
+  EXPECT_TRUE(engine_costs::ends_too_common(9, 15));
+  EXPECT_FALSE(engine_costs::ends_too_common(9, 16));
+  // A byte at one place in 32 of the sample, or more often, is common.
+  EXPECT_TRUE(engine_costs::byte_too_common(2048, 65536));
+  EXPECT_FALSE(engine_costs::byte_too_common(2047, 65536));
+  // A key's cost: how often its window stands in the sample, plus one, times its sharers.
+  EXPECT_EQ(engine_costs::key_cost(0, 3), 3u);
+  EXPECT_EQ(engine_costs::key_cost(4, 3), 15u);
+  EXPECT_EQ(engine_costs::kMostPrefilteredKeys, 4096u);
+}
+
 // Each decision at the edge where it turns: one step either side.
 TEST(EngineCosts, DecisionsTurnWhereTheCostsMeet) {
-  // Decision 0: one key width, a pass of 1 step a byte: the scan through the prefilter costs
+  // Decision 0: one key width, a sweep of 1 step a byte: the scan through the prefilter costs
   // 1 + share × (candidate + probe) steps a byte against the plain scan's one probe.
   const double meet = static_cast<double>(kKeyByteSteps - 1) /
                       static_cast<double>(engine_costs::kCandidateSteps + kKeyByteSteps);
@@ -98,7 +117,7 @@ TEST(EngineCosts, TheIndexedWayGoesDirectWhereTheModelSays) {
        std::string(600, '-').append("<60>"), false, false},
   };
   for (const Row& row : rows) {
-    EngineCounts counts;
+    test_only::EngineCounts counts;
     PieceRewriter rewriter(
         row.pairs, row.sample,
         {.way = Strategy::kIndexed, .pass = UnitPass::kFromEight, .counts = &counts});
@@ -130,7 +149,7 @@ TEST(EngineCosts, TheWayIsJudgedAgainAsThePiecesGo) {
   // Going direct, one piece in 16 is tallied, so the way changes within 16 × 256 pieces.
   for (const Row& row : {Row{"sparse, then dense", sparse, dense, 1000},
                          Row{"dense, then sparse", dense, sparse, 16 * 2 * 256}}) {
-    EngineCounts counts;
+    test_only::EngineCounts counts;
     PieceRewriter rewriter(pairs, row.first, {.counts = &counts});
     std::size_t pieces = 0, indexed_first = 0;
     for (const std::string* piece : {&row.first, &row.then}) {

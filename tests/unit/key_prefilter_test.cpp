@@ -30,7 +30,7 @@ std::vector<KeyPrefilter::Key> keys_of(const std::vector<std::string>& texts) {
 }
 
 // The candidate places `prefilter` finds in `text`, as handed out, which must be ascending
-// and within the text; and marked the same.
+// and within the text.
 std::vector<std::size_t> candidates(const KeyPrefilter& prefilter, const std::string& text) {
   std::vector<std::size_t> places;
   prefilter.for_each_candidate(text, [&](std::size_t at, std::uint8_t) {
@@ -38,12 +38,6 @@ std::vector<std::size_t> candidates(const KeyPrefilter& prefilter, const std::st
     EXPECT_TRUE(places.empty() || at > places.back());
     places.push_back(at);
   });
-  std::vector<std::uint64_t> bits((text.size() + 63) / 64);
-  prefilter.mark(text, bits);
-  std::vector<std::size_t> marked;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if ((bits[i / 64] >> (i % 64)) & 1) marked.push_back(i);
-  EXPECT_EQ(marked, places);
   return places;
 }
 

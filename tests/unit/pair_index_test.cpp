@@ -177,10 +177,10 @@ TEST(PairIndex, MissesNoPairThatOccurs) {
 // candidates, and none where most are.
 TEST(PairIndex, ChoosesThePrefilterFromItsSample) {
   if (best_prefilter() == Prefilter::kPortable)
-    GTEST_SKIP() << "no vector form here: the pass in plain C++ costs more than it spares";
+    GTEST_SKIP() << "no vector form here: the sweep in plain C++ costs more than it spares";
   const PairList pairs(pairs_of({"\x88\x9f\x89\x40", "\x8a\x41\x8b\x42", "\x8c\x8c"}));
   EXPECT_EQ(PairIndex(pairs, std::string(4000, 'a')).prefilter(), best_prefilter());
-  // Every place a candidate: the pass would only add to the probes.
+  // Every place a candidate: the sweep would only add to the probes.
   EXPECT_EQ(PairIndex(pairs, std::string(4000, '\x8c')).prefilter(), Prefilter::kOff);
   EXPECT_EQ(PairIndex(pairs, "").prefilter(), Prefilter::kOff);  // nothing to judge by
 }

@@ -185,7 +185,7 @@ TEST_P(PieceRewriterRandom, AgreesWithPairsAppliedInOrder) {
   for (const auto& choice : test_support::kEveryChoice) {
     if (!choice.supported()) continue;  // a prefilter form this processor lacks
     model::RandomText r(20261213);
-    EngineCounts counts;
+    test_only::EngineCounts counts;
     for (int round_number = 0; round_number < 400; ++round_number) {
       const RandomRound round = random_round(c, r);
       PieceRewriter rewriter(round.pairs, round.sample, choice.with(&counts));

@@ -205,7 +205,7 @@ TEST(RewriteText, PairsPastTheBudgetAreReadAgainForEveryBatch) {
     MemorySource input("a\na\na\n"), reference_source(reference);
     MemorySink sink;
     const std::size_t budget =
-        way.all_held ? kHeldPairsBudget : held_bytes(std::vector<Pair>{{"a", "b"}});
+        way.all_held ? kHeldPairsBudget : test_only::held_bytes(std::vector<Pair>{{"a", "b"}});
     EXPECT_EQ(rewrite(input, reference_source, sink, budget, way.batch_bytes).output,
               "c\r\nc\r\nc\r\n");
     EXPECT_EQ(reference_source.seeks(), way.seeks);
