@@ -18,9 +18,15 @@ constexpr int utf8_followers(unsigned char lead) {
   return -1;
 }
 
-// Bytes from `at` on that are all below 0x80, looked at eight at a time.
+// Bytes from `at` on that are all below 0x80, looked at sixteen at a time.
 std::size_t ascii_run(std::string_view bytes, std::size_t at) {
   const std::size_t start = at;
+  while (at + 16 <= bytes.size()) {
+    std::uint64_t words[2];
+    std::memcpy(words, bytes.data() + at, 16);
+    if ((words[0] | words[1]) & 0x8080808080808080ull) break;
+    at += 16;
+  }
   while (at + 8 <= bytes.size()) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + at, 8);
@@ -56,6 +62,8 @@ void EncodingDetector::feed(std::string_view bytes) {
       bom_ = (fed_ + i == 0 || bom_) && bytes[i] == kBom[fed_ + i];
   }
   fed_ += bytes.size();
+  // Neither UTF-8 nor code page 932 and a byte past 0x7F seen: the verdict stays "other".
+  if (high_ && !utf8_ && !sjis_) return;
   std::size_t at = 0;
   if (!utf8_ && sjis_) {
     // Past the first byte that is no UTF-8, only code page 932's structure is followed.

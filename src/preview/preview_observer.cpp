@@ -188,6 +188,16 @@ void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::ui
   }
   const std::size_t replacement = (after.size() + at.size() * size - before.size()) / at.size();
   const auto by = static_cast<std::uint32_t>(pair);
+  if (replacement == size) {
+    // Same length: every byte keeps its place, the maps are changed where they stand.
+    for (const std::size_t place : at) {
+      for (std::size_t k = place; k < place + size; ++k)
+        if (changed.origin[k] != kNoOrigin) changed.removed_by[changed.origin[k]] = by;
+      std::fill_n(changed.owner.begin() + place, size, by);
+      std::fill_n(changed.origin.begin() + place, size, kNoOrigin);
+    }
+    return;
+  }
   std::vector<std::uint32_t>& owner = owner_scratch_;
   std::vector<std::uint16_t>& origin = origin_scratch_;
   owner.clear();

@@ -12,10 +12,13 @@ void SearchIndex::add(std::uint32_t pair, std::string_view search) {
   const auto first = static_cast<unsigned char>(search[0]);
   if (search.size() == 1) {
     single_[first].push_back(entry);
+    for (std::size_t key = first << 8; key < (first + 1u) << 8; key += 64)
+      starts_[key / 64] = ~0ull;
   } else {
     const std::size_t key = first << 8 | static_cast<unsigned char>(search[1]);
     double_[key].push_back(entry);
     filed_keys_[key / 64] |= std::uint64_t{1} << (key % 64);
+    starts_[key / 64] |= std::uint64_t{1} << (key % 64);
   }
 }
 

@@ -22,10 +22,11 @@ class SearchIndex {
   template <typename Found>
   void starting_at(std::string_view text, std::size_t at, Found found) const {
     const auto first = static_cast<unsigned char>(text[at]);
+    const bool last = at + 1 >= text.size();
+    const std::size_t key = last ? 0 : first << 8 | static_cast<unsigned char>(text[at + 1]);
+    if (!last && !has(starts_, key)) return;
     for (const Entry& entry : single_[first]) found(entry.pair, std::size_t{1});
-    if (at + 1 >= text.size()) return;
-    const std::size_t key = first << 8 | static_cast<unsigned char>(text[at + 1]);
-    if (!(filed_keys_[key / 64] >> (key % 64) & 1)) return;
+    if (last || !has(filed_keys_, key)) return;
     const auto& bucket = double_[key];
     for (const Entry& entry : bucket) {
       if (entry.size > text.size() - at) continue;
@@ -43,9 +44,15 @@ class SearchIndex {
   std::string texts_;
   std::array<std::vector<Entry>, 256> single_;  // texts of one byte, by it
   std::vector<std::vector<Entry>> double_ = std::vector<std::vector<Entry>>(65536);  // by two
+  static bool has(const std::vector<std::uint64_t>& bits, std::size_t key) {
+    return bits[key / 64] >> (key % 64) & 1;
+  }
   std::vector<std::uint64_t> filed_keys_ =
       std::vector<std::uint64_t>(65536 / 64);  // a bit
                                                // per non-empty double_
+  // A bit per two bytes some filed text starts with: a text of one byte sets every
+  // key it begins.
+  std::vector<std::uint64_t> starts_ = std::vector<std::uint64_t>(65536 / 64);
   std::size_t longest_ = 0;
 };
 

@@ -66,17 +66,21 @@ TEST(Flags, ChainWhereAPairMeetsWhatAnEarlierOneWrote) {
 }
 
 TEST(Flags, ShadowedWhereEarlierPairsLeftNoneOfTheText) {
-  const auto watched = watch("abc\nbc\n", "ab\nx\nbc\ny\n");
-  const PairFindings& second = watched.found.pairs.at(1);
-  EXPECT_EQ(second.shadowed, 1u);  // line 1 held bc, but ab took its b
-  EXPECT_EQ(second.applied, 1u);   // line 2
-  ASSERT_EQ(watched.found.shadowed.first.size(), 1u);
-  EXPECT_EQ(watched.found.shadowed.first[0].line, 1u);
-  EXPECT_EQ(watched.found.shadowed.first[0].other_pair, 0u);
-  // An unchanged line is never looked at, and a text still there is no shadow.
-  const auto unshadowed = watch("bc\nab bc\n", "ab\nx\nbc\ny\n");
-  EXPECT_EQ(unshadowed.found.pairs.at(1).shadowed, 0u);
-  EXPECT_EQ(unshadowed.found.shadowed.count, 0u);
+  // The second pair's text of two bytes, and of one.
+  for (const std::string list : {"ab\nx\nbc\ny\n", "ab\nx\nb\ny\n"}) {
+    SCOPED_TRACE(list);
+    const auto watched = watch("abc\nbc\n", list);
+    const PairFindings& second = watched.found.pairs.at(1);
+    EXPECT_EQ(second.shadowed, 1u);  // line 1 held the text, but ab took its b
+    EXPECT_EQ(second.applied, 1u);   // line 2
+    ASSERT_EQ(watched.found.shadowed.first.size(), 1u);
+    EXPECT_EQ(watched.found.shadowed.first[0].line, 1u);
+    EXPECT_EQ(watched.found.shadowed.first[0].other_pair, 0u);
+    // An unchanged line is never looked at, and a text still there is no shadow.
+    const auto unshadowed = watch("bc\nab bc\n", list);
+    EXPECT_EQ(unshadowed.found.pairs.at(1).shadowed, 0u);
+    EXPECT_EQ(unshadowed.found.shadowed.count, 0u);
+  }
 }
 
 TEST(Flags, NeverAppliedPairsHaveNoFindings) {
