@@ -29,8 +29,8 @@ class PieceTexts {
   // Empties piece `i`, giving its room up.
   void release(std::size_t i);
 
-  // Bytes of the blocks the store owns.
-  std::size_t owned_bytes() const { return owned_; }
+  // Bytes of the blocks the store owns; for tests only, which check that gathering frees.
+  std::size_t owned_bytes_for_tests() const { return owned_; }
   // Times the owned texts were gathered into one block since `take`.
   std::size_t gathers() const { return gathers_; }
 

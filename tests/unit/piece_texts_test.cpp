@@ -32,7 +32,7 @@ TEST(PieceTexts, ReadsBackTheLastTextOfEveryPiece) {
   bool gathered = false;
   for (int step = 0; step < 20000; ++step) {
     const std::size_t i = random() % kChanged;
-    const std::size_t owned = texts.owned_bytes();
+    const std::size_t owned = texts.owned_bytes_for_tests();
     if (random() % 16 == 0) {
       texts.release(i);
       expected[i].clear();
@@ -44,7 +44,7 @@ TEST(PieceTexts, ReadsBackTheLastTextOfEveryPiece) {
       texts.assign(i, text);
       expected[i] = text;
     }
-    gathered |= texts.owned_bytes() < owned;
+    gathered |= texts.owned_bytes_for_tests() < owned;
   }
   EXPECT_TRUE(gathered) << "the owned texts were never gathered";
   ASSERT_EQ(texts.size(), kPieces);
