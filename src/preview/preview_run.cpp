@@ -1,5 +1,6 @@
 #include "preview/preview_run.hpp"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::size_t kConsoleBuffer = 4096;
 constexpr std::size_t kReferenceBlock = std::size_t{64} * 1024;
+constexpr std::size_t kWatchedStreamBatch = std::size_t{1} << 20;  // input per streamed batch
 constexpr std::string_view kProgram = "okikae-preview: ";
 
 // Takes okikae's output and drops it: the preview writes nothing but its report.
@@ -82,6 +84,9 @@ int preview(const Options& options, Console& console, const RewriteSettings& set
   PreviewObserver observer(list, options.lines);
   RewriteSettings watched = settings;
   watched.observer = &observer;
+  // Every changed piece of a streamed batch is followed byte by byte until the batch is
+  // written: smaller batches keep that near okikae's own memory, for more passes over the list.
+  watched.stream_batch_bytes = std::min(settings.stream_batch_bytes, kWatchedStreamBatch);
   Discard discard;
   TextWriter output(discard);
   TextReader input_text(*input);
