@@ -257,12 +257,10 @@ ReplaceResult PieceRewriter::apply_pair(std::uint32_t number, std::string_view& 
                : replace_all(piece, pair.search, pair.replacement, back_, limit, observer, by);
   if (shared && result == ReplaceResult::kUnchanged) absent_.mark(search_id);
   if (result == ReplaceResult::kReplaced) {
-    // A copy of the text before, made only once it changed: a short text lives inside its
-    // string, which the swap below moves.
-    if (observer_ != nullptr) occurrences_.before.assign(piece);
+    // Told before the swap: both texts are still where they were written, never in place
+    // while observed.
+    if (observer_ != nullptr) observer_->pair_applied(number, piece, back_, occurrences_.at);
     changed_to(piece, in_place);
-    if (observer_ != nullptr)
-      observer_->pair_applied(number, occurrences_.before, piece, occurrences_.at);
   }
   return result;
 }

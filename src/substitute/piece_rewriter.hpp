@@ -203,7 +203,6 @@ class PieceRewriter {
     ReplacementObserver* next = nullptr;
     std::size_t search_size = 0;
     std::vector<std::size_t> at;  // in the text before the pair, ascending
-    std::string before;           // the text before the pair
   };
 
   // Applies unit `unit` to `piece` (moved to the rewriter's buffers when it changes).
