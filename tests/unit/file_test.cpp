@@ -149,10 +149,14 @@ TEST_F(FileTest, VersionTellsAChangedFileFromTheSame) {
   make("reference.r", "a\nbc\n");
   EXPECT_EQ(reading->version()->size, 5u);
 
+#ifndef _WIN32
+  // A file saved by rename replaces the name, not the open file. (Windows refuses to rename
+  // over a file this run holds open.)
   const auto before_rename = reading->version();
   make("saved.r", "x\ny\nz\n");
   fs::rename(path("saved.r"), name);
   EXPECT_EQ(reading->version(), before_rename);
+#endif
 }
 
 TEST_F(FileTest, FilesAndTheNullDeviceAreNoConsole) {
