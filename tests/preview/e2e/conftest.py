@@ -1,7 +1,7 @@
 """Options and fixtures of okikae-preview's end-to-end tests: the executable they run and a
 fresh run folder per test.
 
-    pytest tests/preview/e2e [--tool PATH] [--no-build] [--browser PATH]
+    pytest tests/preview/e2e [--tool PATH] [--no-build] [--browser PATH] [--no-memory-limits]
 
 The tool is build/okikae-preview by default, brought up to date first when it sits at the
 top of a CMake build tree (--no-build skips that). The browser cases run Chromium
@@ -25,6 +25,9 @@ def pytest_addoption(parser):
     group.addoption("--no-build", action="store_true",
                     help="run the tool as it is, without bringing its build tree up to date")
     group.addoption("--browser", default="chromium", help="the Chromium executable")
+    group.addoption("--no-memory-limits", action="store_true",
+                    help="leave out the runs under a cap on memory (a sanitizer build cannot "
+                         "start under one)")
 
 
 @pytest.fixture(scope="session")

@@ -103,7 +103,9 @@ def test_reports_where_okikae_would_stop(tool, run_folder):
     assert "okikae would stop at line 2" in done.stdout.decode("utf-8")
 
 
-def test_memory_running_out_is_told(tool, run_folder):
+def test_memory_running_out_is_told(tool, run_folder, pytestconfig):
+    if pytestconfig.getoption("no_memory_limits"):
+        pytest.skip("runs under a cap on memory left out (--no-memory-limits)")
     # Three pairs grow the line to 16 MiB, which a 24 MiB address space cannot hold with
     # the texts it grew from; one pair that does not grow fits.
     write(run_folder, "in.txt", b"a\n")
