@@ -47,6 +47,11 @@ class BatchInput {
     return std::string_view(bytes_).substr(pieces_[i].at, pieces_[i].length);
   }
   bool has_newline(std::size_t i) const { return pieces_[i].has_newline; }
+  // The bytes of every piece held, one after another: each piece's text lies in them.
+  std::string_view all() {
+    split();
+    return bytes_;
+  }
   // The bytes of pieces [0, `count`).
   std::size_t bytes_before(std::size_t count) const {
     return count < pieces_.size() ? pieces_[count].at : bytes_.size();

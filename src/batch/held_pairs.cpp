@@ -21,9 +21,9 @@ namespace {
 // (its `bytes_for`): the list; the plan's own tables; for each pair its share of a unit and
 // of a unit's pass at the most, in a unit of its own or as one of the smallest units with a
 // pass (kUnitPassFrom pairs), whose replacer its eight members share; the key index at its
-// largest while built; the queue and the marks of kMostThreads rewriting threads and of the
-// reading thread's own rewriter. Once besides: the rewriters' lists of changes, their
-// buffers and the threads' batches of pieces (kOnce).
+// largest while built; the queue, the marks and the survey's places of kMostThreads rewriting
+// threads and of the reading thread's own rewriter. Once besides: the rewriters' lists of changes,
+// their buffers and the threads' batches of pieces (kOnce).
 constexpr std::size_t kRewriters = kMostThreads + 1;
 constexpr std::size_t kOnce = std::size_t{1} << 20;
 
@@ -58,7 +58,8 @@ std::size_t HeldCost::bytes() const {
   return kOnce + PairList::bytes_for(pairs_, text_bytes_) + RewritePlan::bytes_for(pairs_, 0) +
          one_byte_searches_ * unit_share(true) + (pairs_ - one_byte_searches_) * unit_share(false) +
          PairIndex::bytes_for(pairs_, wide_searches_) +
-         kRewriters * (PairQueue::bytes_for(pairs_) + MarkSet::bytes_for(pairs_));
+         kRewriters * (PairQueue::bytes_for(pairs_) + MarkSet::bytes_for(pairs_) +
+                       PieceRewriter::kSurveyBytes);
 }
 
 std::size_t test_only::held_bytes(std::span<const Pair> pairs) {

@@ -31,6 +31,7 @@ std::optional<std::string_view> PieceBatch::rewrite_piece(PieceRewriter& rewrite
 void PieceBatch::rewrite(PieceRewriter& rewriter, std::size_t kept_bytes) noexcept {
   failure_ = nullptr;
   try {
+    const PieceRewriter::Survey survey(rewriter, input_.all());
     for (; done_ < input_.size() && output_.size() <= kept_bytes; ++done_) {
       const auto result = rewrite_piece(rewriter, done_);
       if (!result) {

@@ -15,6 +15,8 @@ struct EngineCounts {
                                                       //   index's work past its budget
   std::atomic<std::uint64_t> direct_after_change{0};  // indexed pieces finished directly, a
                                                       //   rescan dearer than the units left
+  std::atomic<std::uint64_t> surveyed_untouched{0};   // pieces handed back as they were, no
+                                                      //   key place in them in a survey
 };
 
 }  // namespace okikae::test_only

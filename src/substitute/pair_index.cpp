@@ -438,6 +438,103 @@ void PairIndex::Scan::scan_candidates(std::string_view text, std::uint32_t from_
   });
 }
 
+void PairIndex::Scan::scan_places(std::string_view text, std::span<const std::uint32_t> places,
+                                  std::size_t offset, std::uint32_t from_pair) {
+  assert(from_pair >= queue_.floor());
+  // A step per place handed to the probes, as for the prefilter's candidates; the survey's
+  // sweep was paid once for the whole stream.
+  work_ += places.size() * (engine_costs::kCandidateSteps / engine_costs::kKeyByteSteps);
+  for (const std::uint32_t place : places) {
+    const std::size_t at = (place >> kPlaceWidthBits) - offset;
+    assert(at < text.size());
+    if (place & key_width::kBit1) probe_at<1>(text, at, from_pair);
+    if (place & key_width::kBit2) probe_at<2>(text, at, from_pair);
+    if (place & key_width::kBit4) probe_at<4>(text, at, from_pair);
+  }
+}
+
+std::size_t PairIndex::survey(std::string_view stream, std::vector<std::uint32_t>& places,
+                              std::size_t most) const {
+  assert(stream.size() <= kMostSurveyed);
+  places.clear();
+  if (prefilter_) {
+    // The sweep's candidates, as many as fit; the sweep of a place reads only its own bytes
+    // and the two after it, so a place within a piece is a candidate in the stream exactly
+    // when it is in the piece alone, but for keys that run on past the piece's end.
+    std::size_t covered = stream.size();
+    prefilter_->for_each_candidate(stream, [&](std::size_t at, std::uint8_t widths) {
+      if (places.size() < most)
+        places.push_back(static_cast<std::uint32_t>(at << kPlaceWidthBits) | widths);
+      else
+        covered = std::min(covered, at);
+    });
+    return covered;
+  }
+  constexpr std::uint8_t k1 = key_width::kBit1, k2 = key_width::kBit2, k4 = key_width::kBit4;
+  std::uint8_t in_use = 0;
+  for (std::size_t w = 0; w < key_width::kCount; ++w)
+    if (!tables_[w].empty) in_use |= key_width::bit_of(key_width::kWidths[w]);
+  switch (in_use) {
+    case k1:
+      return survey_filters<k1>(stream, places, most);
+    case k2:
+      return survey_filters<k2>(stream, places, most);
+    case k4:
+      return survey_filters<k4>(stream, places, most);
+    case k1 | k2:
+      return survey_filters<k1 | k2>(stream, places, most);
+    case k1 | k4:
+      return survey_filters<k1 | k4>(stream, places, most);
+    case k2 | k4:
+      return survey_filters<k2 | k4>(stream, places, most);
+    case k1 | k2 | k4:
+      return survey_filters<k1 | k2 | k4>(stream, places, most);
+    default:
+      return stream.size();  // no key: no place
+  }
+}
+
+template <std::uint8_t Widths>
+std::size_t PairIndex::survey_filters(std::string_view stream, std::vector<std::uint32_t>& places,
+                                      std::size_t most) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(stream.data());
+  const std::size_t size = stream.size();
+  const std::uint64_t* one = tables_[0].filter.data();
+  const std::uint64_t* two = tables_[1].filter.data();
+  const std::uint64_t* four = tables_[2].filter.data();
+  const unsigned four_shift = 32 - tables_[2].filter_bits;
+  const auto bit = [](const std::uint64_t* filter, std::uint32_t at) {
+    return (filter[at >> 6] >> (at & 63)) & 1;
+  };
+  // The widths whose filter a key at `i` meets; `Fits` when every width in use fits there.
+  const auto widths_at = [&]<bool Fits>(std::size_t i) -> std::uint32_t {
+    std::uint32_t widths = 0;
+    if constexpr ((Widths & key_width::kBit1) != 0)
+      widths |= bit(one, load_key<1>(bytes + i)) * key_width::kBit1;
+    if constexpr ((Widths & key_width::kBit2) != 0)
+      if (Fits || size - i >= 2) widths |= bit(two, load_key<2>(bytes + i)) * key_width::kBit2;
+    if constexpr ((Widths & key_width::kBit4) != 0)
+      if (Fits || size - i >= 4)
+        widths |=
+            bit(four, (load_key<4>(bytes + i) * kHashMultiplier) >> four_shift) * key_width::kBit4;
+    return widths;
+  };
+  std::size_t i = 0;
+  for (; i + 4 <= size; ++i) {
+    if (const std::uint32_t widths = widths_at.template operator()<true>(i)) {
+      if (places.size() == most) return i;
+      places.push_back(static_cast<std::uint32_t>(i << kPlaceWidthBits) | widths);
+    }
+  }
+  for (; i < size; ++i) {
+    if (const std::uint32_t widths = widths_at.template operator()<false>(i)) {
+      if (places.size() == most) return i;
+      places.push_back(static_cast<std::uint32_t>(i << kPlaceWidthBits) | widths);
+    }
+  }
+  return size;
+}
+
 template <std::size_t Width>
 void PairIndex::Scan::probe_at(std::string_view text, std::size_t at, std::uint32_t from_pair) {
   constexpr std::size_t width_index = key_width::index_of(Width);

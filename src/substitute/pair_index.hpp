@@ -52,6 +52,20 @@ class PairIndex {
   // Bytes around a change that `Scan::scan_around` looks at besides it, at most.
   std::size_t reach() const;
 
+  // A place of a surveyed stream: its offset in the stream, shifted left by kPlaceWidthBits,
+  // and the key_width bits of the widths whose keys can start there.
+  static constexpr unsigned kPlaceWidthBits = 4;
+  // The longest stream a survey takes: its offsets must fit a place.
+  static constexpr std::size_t kMostSurveyed = std::size_t{1} << (32 - kPlaceWidthBits);
+
+  // The places of `stream`, pieces one after another, where a key can start, ascending, into
+  // `places` (emptied first), at most `most` of them; returns how far they cover: every such
+  // place below it is listed. The places within a piece are those a full scan of the piece
+  // alone would probe (`Scan::scan`), with some more where a key runs on past its end.
+  // `stream` is at most kMostSurveyed bytes.
+  std::size_t survey(std::string_view stream, std::vector<std::uint32_t>& places,
+                     std::size_t most) const;
+
   // The state of scanning one piece after another; one per thread.
   class Scan {
    public:
@@ -63,6 +77,11 @@ class PairIndex {
     // Queues each pair numbered `from_pair` or later whose search text occurs in `text`
     // (found where its key stands); `from_pair` is past every pair taken (pair_queue.hpp).
     void scan(std::string_view text, std::uint32_t from_pair);
+
+    // As `scan(text, from_pair)`, where `text` starts `offset` bytes into a stream surveyed
+    // into `places`, and `places` are those of the survey that lie within it.
+    void scan_places(std::string_view text, std::span<const std::uint32_t> places,
+                     std::size_t offset, std::uint32_t from_pair);
 
     // As `scan`, for the search texts that overlap the bytes [at, at + length) of `text`, or
     // span position `at` when `length` is 0: the occurrences a change there can have made.
@@ -164,6 +183,12 @@ class PairIndex {
     unsigned filter_bits = 16;              // log2 of the filter's bits
     bool empty = true;                      // no pair is filed under this width
   };
+
+  // `survey` without the prefilter, for the widths in use `Widths` (key_width bits): every
+  // place whose key of a width in use has its filter bit set.
+  template <std::uint8_t Widths>
+  std::size_t survey_filters(std::string_view stream, std::vector<std::uint32_t>& places,
+                             std::size_t most) const;
 
   // Opens the postings of `filed`'s key and enters it in its width's tables.
   void add_postings(const Filed& filed);

@@ -36,7 +36,10 @@ void add_one(test_only::EngineCounts* counts,
 }  // namespace
 
 RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices choices)
-    : pairs_(std::move(pairs)), pass_from_(pass_from(choices.pass)), counts_(choices.counts) {
+    : pairs_(std::move(pairs)),
+      pass_from_(pass_from(choices.pass)),
+      counts_(choices.counts),
+      surveys_(choices.sweep == KeySweep::kWholeBatch) {
   pairs_.keep_if([](PairView pair) { return can_change(pair.search, pair.replacement); });
   units_ = cut_units(pairs_);
   block_unit_.resize((pairs_.size() + kUnitBlock - 1) / kUnitBlock);
@@ -178,15 +181,61 @@ PieceRewriter::PieceRewriter(std::shared_ptr<const RewritePlan> plan)
 PieceRewriter::PieceRewriter(PairList pairs, std::string_view sample, EngineChoices choices)
     : PieceRewriter(std::make_shared<const RewritePlan>(std::move(pairs), sample, choices)) {}
 
+PieceRewriter::Survey::Survey(PieceRewriter& rewriter, std::string_view bytes)
+    : rewriter_(rewriter) {
+  rewriter.surveyed_ = {};
+  rewriter.next_place_ = 0;
+  // Only the indexed way looks for keys; a rewriter that turns to it later scans its pieces
+  // one by one.
+  if (!rewriter.indexed_ || !rewriter.plan_->surveys_ || rewriter.plan_->changes_nothing() ||
+      bytes.size() > PairIndex::kMostSurveyed)
+    return;
+  rewriter.places_.reserve(kMostSurveyPlaces);
+  const std::size_t covered =
+      rewriter.plan_->index_->survey(bytes, rewriter.places_, kMostSurveyPlaces);
+  rewriter.surveyed_ = bytes.substr(0, covered);
+}
+
+std::optional<std::span<const std::uint32_t>> PieceRewriter::surveyed_places(
+    std::string_view piece) {
+  // Compared as addresses: a piece lies in the surveyed bytes or wholly elsewhere.
+  const auto begin = reinterpret_cast<std::uintptr_t>(surveyed_.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(piece.data());
+  if (surveyed_.empty() || at < begin || at - begin > surveyed_.size() ||
+      piece.size() > surveyed_.size() - (at - begin))
+    return std::nullopt;
+  const std::size_t offset = at - begin;
+  const auto offset_of = [](std::uint32_t place) { return place >> PairIndex::kPlaceWidthBits; };
+  // Pieces come in order: the places of this one start at or after those of the last.
+  if (next_place_ > 0 && offset_of(places_[next_place_ - 1]) >= offset) next_place_ = 0;
+  while (next_place_ < places_.size() && offset_of(places_[next_place_]) < offset) ++next_place_;
+  std::size_t end = next_place_;
+  while (end < places_.size() && offset_of(places_[end]) < offset + piece.size()) ++end;
+  const std::span<const std::uint32_t> places(places_.data() + next_place_, end - next_place_);
+  next_place_ = end;
+  return places;
+}
+
 std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, std::size_t limit) {
   if (plan_->changes_nothing()) return piece;
-  give_back_if_large(front_);
-  give_back_if_large(back_);
-  next_version();  // a new text: nothing is known absent from it yet
   bool fits;
   if (indexed_) {
-    fits = apply_indexed(piece, limit);
+    const auto places = surveyed_places(piece);
+    if (places && places->empty()) {
+      // No key starts in it: no pair can be queued, so nothing changes it.
+      add_one(plan_->counts_, &test_only::EngineCounts::surveyed_untouched);
+      tally_.add(0, piece.size());
+      judge_way();
+      return piece;
+    }
+    give_back_if_large(front_);
+    give_back_if_large(back_);
+    next_version();  // a new text: nothing is known absent from it yet
+    fits = apply_indexed(piece, limit, places);
   } else {
+    give_back_if_large(front_);
+    give_back_if_large(back_);
+    next_version();
     // Now and then a piece going direct is scanned for keys too, so that text on which the
     // index pays after all is noticed.
     if (plan_->adapts_ && ++unprobed_ >= engine_costs::kProbeOneIn) {
@@ -195,13 +244,17 @@ std::optional<std::string_view> PieceRewriter::rewrite(std::string_view piece, s
     }
     fits = apply_directly(0, piece, limit);
   }
+  judge_way();
+  if (!fits) return std::nullopt;
+  return piece;
+}
+
+void PieceRewriter::judge_way() {
   if (plan_->adapts_ && tally_.pieces >= engine_costs::kJudgedPieces) {
     // The way is judged again on the text seen since it was last judged.
     indexed_ = plan_->index_pays(tally_);
     tally_ = {};
   }
-  if (!fits) return std::nullopt;
-  return piece;
 }
 
 ReplaceResult PieceRewriter::apply(std::uint32_t unit, std::string_view& piece, std::size_t limit,
@@ -279,14 +332,19 @@ bool PieceRewriter::apply_directly(std::uint32_t from, std::string_view& piece, 
   return true;
 }
 
-bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit) {
+bool PieceRewriter::apply_indexed(std::string_view& piece, std::size_t limit,
+                                  std::optional<std::span<const std::uint32_t>> places) {
   const RewritePlan& plan = *plan_;
   const std::size_t widths = plan.index_->widths_in_use();
   // Only pairs filed under a key the piece holds can match. A change can bring in keys for
   // later pairs only where it put its text, so only there is the piece scanned again.
   add_one(plan.counts_, &test_only::EngineCounts::indexed_pieces);
   scan_->begin_piece();
-  scan_->scan(piece, 0);
+  if (places)
+    scan_->scan_places(piece, *places, static_cast<std::size_t>(piece.data() - surveyed_.data()),
+                       0);
+  else
+    scan_->scan(piece, 0);
   tally_.add(0, piece.size());
   std::uint32_t unit = 0;  // units leave the queue in list order (pair_queue.hpp)
   while (const auto pair = scan_->next()) {

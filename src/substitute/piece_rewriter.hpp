@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ enum class UnitPass { kFromEight, kAlways, kNever };
 // the start where that byte is common in the sample (`FindBy`); or always one way.
 enum class SearchLead { kChoose, kLastByte, kLanes };
 
+// How the indexed way finds the keys of pieces handed to it together (PieceRewriter::Survey):
+// in one sweep of them all, or a scan of each piece alone.
+enum class KeySweep { kWholeBatch, kPerPiece };
+
 // The choices the engine makes for speed, each of which tests and benchmarks can force.
 // The bytes a rewriter gives never depend on them.
 struct EngineChoices {
@@ -67,6 +72,7 @@ struct EngineChoices {
   test_only::EngineCounts* counts = nullptr;  // tests: what the rewriters do is added to it
   Prefilter prefilter = Prefilter::kChoose;   // whether, and in which form, key scans prefilter
   SearchLead lead = SearchLead::kChoose;      // how pairs applied one by one look for their text
+  KeySweep sweep = KeySweep::kWholeBatch;     // whether a survey finds the keys of a batch
 };
 
 // What pieces seen since the way was last judged asked of the index.
@@ -165,6 +171,7 @@ class RewritePlan {
   std::optional<PairIndex> index_;          // absent when every unit scans every piece
   bool starts_indexed_ = false;             // whether rewriters begin the indexed way
   bool adapts_ = false;                     // whether they judge the way again as they go
+  bool surveys_ = true;                     // whether a survey sweeps the pieces handed together
 };
 
 // Rewrites pieces by a plan; one per thread.
@@ -179,6 +186,29 @@ class PieceRewriter {
   // when nothing matched, else valid until the next call.
   [[nodiscard]] std::optional<std::string_view> rewrite(std::string_view piece,
                                                         std::size_t limit = kMaxRewrittenPiece);
+
+  // While it lives, the rewriter knows where keys can start in `bytes`, the pieces it is
+  // about to rewrite one after another: one sweep finds them for all the pieces, and on the
+  // indexed way a piece that lies in `bytes` and holds none is handed back as it is, without
+  // entering the engine; one that holds some is probed only there. The bytes must not change
+  // while it lives.
+  class Survey {
+   public:
+    Survey(PieceRewriter& rewriter, std::string_view bytes);
+    ~Survey() { rewriter_.surveyed_ = {}; }
+    Survey(const Survey&) = delete;
+    Survey& operator=(const Survey&) = delete;
+
+   private:
+    PieceRewriter& rewriter_;
+  };
+  // Places a survey lists at most: past them its pieces are scanned one by one. Stream
+  // places where keys can start are few on text the indexed way suits (on the benchmark's
+  // short lines of Japanese, about one in 40 bytes), so a batch of 64 KiB rarely has more.
+  static constexpr std::size_t kMostSurveyPlaces = 8192;
+  // Bytes a rewriter's survey takes at most, in one heap block.
+  static constexpr std::size_t kSurveyBytes =
+      kMostSurveyPlaces * sizeof(std::uint32_t) + kHeapBlockOverhead;
 
   // From now on `observer` (none: nullptr) hears of every pair that changes a piece. While
   // it listens, pairs are applied one by one, never in a unit's pass nor over the text they
@@ -214,12 +244,18 @@ class PieceRewriter {
   // Takes the rewriter's new text as `piece`, after a change: back_, or front_ itself when
   // the change was made `in_place`.
   void changed_to(std::string_view& piece, bool in_place = false);
+  // Judges the way again once enough pieces were tallied since it was last judged.
+  void judge_way();
   // Starts a new text version: no search text is known absent from it.
   void next_version();
   // Applies units [from, end) to `piece` one after another, with no index.
   bool apply_directly(std::uint32_t from, std::string_view& piece, std::size_t limit);
-  // Applies the units whose pairs the index queues for `piece`; false when it grew too long.
-  bool apply_indexed(std::string_view& piece, std::size_t limit);
+  // The places the survey found in `piece`, if it lies within the surveyed bytes.
+  std::optional<std::span<const std::uint32_t>> surveyed_places(std::string_view piece);
+  // Applies the units whose pairs the index queues for `piece`, scanned whole or, when given,
+  // only at `places` (surveyed_places); false when it grew too long.
+  bool apply_indexed(std::string_view& piece, std::size_t limit,
+                     std::optional<std::span<const std::uint32_t>> places = std::nullopt);
 
   // Where the indexed way stands after a unit's queued pairs were applied.
   enum class Indexed {
@@ -246,8 +282,11 @@ class PieceRewriter {
   Tally tally_;                          // pieces since the way was last judged
   std::uint32_t unprobed_ = 0;           // pieces gone direct since one was scanned for keys
   Changes changes_;
-  PairObserver* observer_ = nullptr;  // hears of every change, if set
-  Occurrences occurrences_;           // of the pair being applied, while observed
+  std::string_view surveyed_;          // bytes whose key places are in places_, if any
+  std::vector<std::uint32_t> places_;  // of the survey: PairIndex::survey's, ascending
+  std::size_t next_place_ = 0;         // the first of places_ at or past the last piece
+  PairObserver* observer_ = nullptr;   // hears of every change, if set
+  Occurrences occurrences_;            // of the pair being applied, while observed
 };
 
 }  // namespace okikae

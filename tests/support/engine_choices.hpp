@@ -15,9 +15,10 @@ struct ForcedChoices {
   UnitPass pass;
   Prefilter prefilter;
   SearchLead lead;
+  KeySweep sweep = KeySweep::kWholeBatch;
 
   EngineChoices with(test_only::EngineCounts* counts) const {
-    return {way, pass, counts, prefilter, lead};
+    return {way, pass, counts, prefilter, lead, sweep};
   }
   // Whether this processor runs the forced prefilter form; tests skip the choice if not.
   bool supported() const { return prefilter_supported(prefilter); }
@@ -27,8 +28,8 @@ inline void PrintTo(const ForcedChoices& c, std::ostream* os) { *os << c.name; }
 // The ways and passes each with the prefilter as chosen; then each form of the prefilter,
 // forced, on the indexed way, whose every piece is scanned for keys: with units' passes from
 // eight queued pairs, and with every pair applied alone; then pairs applied alone with their
-// search texts looked for each way.
-inline constexpr std::array<ForcedChoices, 20> kEveryChoice = {{
+// search texts looked for each way; then the indexed way with every piece scanned alone.
+inline constexpr std::array<ForcedChoices, 21> kEveryChoice = {{
     {"ChosenWayPassFromEight", Strategy::kChoose, UnitPass::kFromEight, Prefilter::kChoose,
      SearchLead::kChoose},
     {"ChosenWayPassAlways", Strategy::kChoose, UnitPass::kAlways, Prefilter::kChoose,
@@ -69,6 +70,8 @@ inline constexpr std::array<ForcedChoices, 20> kEveryChoice = {{
      SearchLead::kLanes},
     {"DirectPassNeverByLanes", Strategy::kDirect, UnitPass::kNever, Prefilter::kChoose,
      SearchLead::kLanes},
+    {"IndexedPassFromEightPerPiece", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kChoose,
+     SearchLead::kChoose, KeySweep::kPerPiece},
 }};
 
 }  // namespace okikae::test_support

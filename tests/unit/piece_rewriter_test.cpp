@@ -209,6 +209,44 @@ TEST_P(PieceRewriterRandom, AgreesWithPairsAppliedInOrder) {
   }
 }
 
+// The same rounds with every piece in one stream surveyed once: pieces without a key place
+// are handed back untouched, the others probed only at their places, keys running over a
+// piece's end ignored; the bytes must be those of each piece alone.
+TEST_P(PieceRewriterRandom, AgreesUnderASurveyOfItsPieces) {
+  const RandomCase& c = GetParam();
+  for (const auto& choice : test_support::kEveryChoice) {
+    if (!choice.supported()) continue;  // a prefilter form this processor lacks
+    model::RandomText r(20261215);
+    test_only::EngineCounts counts;
+    for (int round_number = 0; round_number < 400; ++round_number) {
+      const RandomRound round = random_round(c, r);
+      PieceRewriter rewriter(round.pairs, round.sample, choice.with(&counts));
+      std::string stream;
+      for (const std::string& piece : round.pieces) stream += piece;
+      const PieceRewriter::Survey survey(rewriter, stream);
+      std::size_t at = 0;
+      for (const std::string& piece : round.pieces) {
+        const auto result =
+            rewriter.rewrite(std::string_view(stream).substr(at, piece.size()), round.limit);
+        at += piece.size();
+        const auto expected = apply_in_order_within(piece, round.pairs, round.limit);
+        ASSERT_EQ(result.has_value(), expected.has_value())
+            << choice.name << ", round " << round_number;
+        if (result) {
+          ASSERT_EQ(std::string(*result), *expected) << choice.name << ", round " << round_number;
+        }
+      }
+    }
+    if (choice.way == Strategy::kIndexed && choice.sweep == KeySweep::kWholeBatch &&
+        c.kind != PairKind::kUnits) {
+      // Every piece of the units' rounds holds some key; the others' often none.
+      EXPECT_GT(counts.surveyed_untouched, 0u) << choice.name;
+    } else if (choice.way == Strategy::kDirect || choice.sweep == KeySweep::kPerPiece) {
+      EXPECT_EQ(counts.surveyed_untouched, 0u) << choice.name;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Substitute, PieceRewriterRandom,
     ::testing::Values(RandomCase{"Interacting", PairKind::kAnyText, "ab\x83\x41", 5},
@@ -243,6 +281,35 @@ TEST(PieceRewriter, FindsTheUnitsOfPairsFarApartAndSharedSearches) {
       ASSERT_TRUE(result.has_value()) << choice.name;
       EXPECT_EQ(*result, *expected) << choice.name;
     }
+  }
+}
+
+// A survey lists at most kMostSurveyPlaces places: the pieces past them are scanned alone.
+// Once it ends, the same bytes changed are scanned afresh, never by its places.
+TEST(PieceRewriter, SurveyBeyondItsPlacesAndAfterItEnds) {
+  const std::vector<Pair> pairs = {{"q", "Q"}, {"ab", "c"}, {"wxyz", "W"}, {"cW", "!"}};
+  std::string stream;
+  for (std::size_t i = 0; stream.size() < 6 * PieceRewriter::kMostSurveyPlaces; ++i)
+    stream += i % 3 == 0 ? "..q.ab.wxyz" : i % 3 == 1 ? "........" : "abwxyzq";
+  const auto piece_at = [](std::size_t i) { return std::pair<std::size_t, std::size_t>{i * 9, 9}; };
+  for (const auto& choice : test_support::kEveryChoice) {
+    if (!choice.supported()) continue;  // a prefilter form this processor lacks
+    PieceRewriter rewriter(pairs, {}, choice.with(nullptr));
+    std::string copy = stream;
+    {
+      const PieceRewriter::Survey survey(rewriter, copy);
+      for (std::size_t i = 0; (i + 1) * 9 <= copy.size(); ++i) {
+        const auto [at, size] = piece_at(i);
+        const std::string piece = copy.substr(at, size);
+        const auto result = rewriter.rewrite(std::string_view(copy).substr(at, size));
+        ASSERT_TRUE(result.has_value()) << choice.name;
+        ASSERT_EQ(std::string(*result), apply_in_order(piece, pairs)) << choice.name << " " << i;
+      }
+    }
+    copy.replace(0, 9, "q.ab.wxyz");
+    const auto result = rewriter.rewrite(std::string_view(copy).substr(0, 9));
+    ASSERT_TRUE(result.has_value()) << choice.name;
+    EXPECT_EQ(*result, apply_in_order("q.ab.wxyz", pairs)) << choice.name;
   }
 }
 
