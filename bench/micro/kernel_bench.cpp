@@ -181,6 +181,62 @@ void BM_PieceRewriter(benchmark::State& state) {
 }
 BENCHMARK(BM_PieceRewriter)->ArgName("pairs")->Arg(0)->Arg(300)->Arg(3000);
 
+// A batch of 64 KiB of short lines (20 to 60 bytes, as manual pages and logs have them)
+// through the indexed way with 300 pairs: every piece's keys found by one survey of the
+// batch (Arg 0) or by a scan of each piece (Arg 1). Items are pieces: the time per item is
+// what a short piece costs, most of it the fixed cost of a piece.
+void BM_ShortPieces(benchmark::State& state) {
+  const auto sweep =
+      state.range(0) == 0 ? okikae::KeySweep::kWholeBatch : okikae::KeySweep::kPerPiece;
+  Corpus corpus(7);
+  std::mt19937 rng(13);
+  std::string batch;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  while (batch.size() < 64 * 1024) {
+    const std::string line = corpus.line(std::uniform_int_distribution<std::size_t>(14, 54)(rng));
+    pieces.emplace_back(batch.size(), line.size());
+    batch += line + "\r\n";
+  }
+  okikae::EngineChoices choices;
+  choices.way = okikae::Strategy::kIndexed;
+  choices.sweep = sweep;
+  okikae::PieceRewriter rewriter(corpus.pairs(300), batch, choices);
+  for (auto _ : state) {
+    const okikae::PieceRewriter::Survey survey(rewriter, batch);
+    for (const auto& [at, size] : pieces) {
+      auto result = rewriter.rewrite(std::string_view(batch).substr(at, size));
+      benchmark::DoNotOptimize(result);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pieces.size()));
+}
+BENCHMARK(BM_ShortPieces)->ArgName("per_piece")->Arg(0)->Arg(1);
+
+// The key filters' sweep over 64 KiB of prose for the 4-byte keys of 300 pairs, in windows
+// of Arg 1 bytes as rescans sweep them, in plain C++ (Arg 0 = 0) and with AVX2 (Arg 0 = 1,
+// plain C++ where the processor lacks it).
+void BM_FilterSweep(benchmark::State& state) {
+  const auto form = state.range(0) == 0 ? okikae::FilterForm::kPortable : okikae::FilterForm::kAvx2;
+  const auto window = static_cast<std::size_t>(state.range(1));
+  std::string text;
+  for (const std::string& line : prose_lines(600)) text += line;
+  text.resize(64 * 1024);
+  const okikae::PairList pairs(Corpus(5).pairs(300));
+  const okikae::PairIndex index(pairs, text, okikae::Prefilter::kOff, form);
+  const okikae::KeyFilters filters = index.filters();
+  const okikae::FilterSweep sweep = okikae::filter_sweep(form, filters.widths);
+  std::vector<std::uint32_t> places(okikae::kFilterBlock);
+  for (auto _ : state) {
+    for (std::size_t at = 0; at + window <= text.size(); at += window)
+      benchmark::DoNotOptimize(sweep(filters, text, at, at + window, places.data()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FilterSweep)
+    ->ArgNames({"avx2", "window"})
+    ->ArgsProduct({{0, 1}, {16, 24, 32, 48, 64, 1024}});
+
 // The inputs of the engine's cost model (substitute/engine_costs.hpp), each on prose lines
 // that hold none of the search texts, so every figure is the cost of looking and not finding.
 

@@ -1,6 +1,7 @@
 #include "substitute/pair_index.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <tuple>
@@ -198,7 +199,8 @@ std::size_t PairIndex::bytes_for(std::size_t pairs, std::size_t wide_pairs) {
          4 * kBlock + kTables + kCounts + kKeys;
 }
 
-PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter prefilter)
+PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter prefilter,
+                     FilterForm filters)
     : pairs_(&pairs) {
   unsigned wide_bits = kLeastWideFilterBits;
   const std::vector<Filed> filed = file_pairs(pairs, sample, &wide_bits);
@@ -247,6 +249,8 @@ PairIndex::PairIndex(const PairList& pairs, std::string_view sample, Prefilter p
     reach.after = std::max(reach.after, at);
   }
   choose_prefilter(keys, sample, prefilter);
+  if (const std::uint8_t in_use = this->filters().widths; in_use != 0)
+    sweep_ = filter_sweep(filters, in_use);
   // Counts per slot become offsets; the postings of 4-byte keys, last, are already in
   // slot-then-key order.
   std::vector<std::uint32_t>& starts = tables_[2].slot_start;
@@ -335,6 +339,14 @@ void PairIndex::Scan::scan(std::string_view text, std::uint32_t from_pair) {
   scan_width<1>(text, 0, text.size(), from_pair);
   scan_width<2>(text, 0, text.size(), from_pair);
   scan_width<4>(text, 0, text.size(), from_pair);
+}
+
+KeyFilters PairIndex::filters() const {
+  KeyFilters filters{tables_[0].filter.data(), tables_[1].filter.data(), tables_[2].filter.data(),
+                     tables_[2].filter_bits, 0};
+  for (std::size_t w = 0; w < key_width::kCount; ++w)
+    if (!tables_[w].empty) filters.widths |= key_width::bit_of(key_width::kWidths[w]);
+  return filters;
 }
 
 template <std::size_t Width>
@@ -455,7 +467,7 @@ void PairIndex::Scan::scan_places(std::string_view text, std::span<const std::ui
 
 std::size_t PairIndex::survey(std::string_view stream, std::vector<std::uint32_t>& places,
                               std::size_t most) const {
-  assert(stream.size() <= kMostSurveyed);
+  assert(stream.size() <= kMostPlacedBytes);
   places.clear();
   if (prefilter_) {
     // The sweep's candidates, as many as fit; the sweep of a place reads only its own bytes
@@ -470,69 +482,21 @@ std::size_t PairIndex::survey(std::string_view stream, std::vector<std::uint32_t
     });
     return covered;
   }
-  constexpr std::uint8_t k1 = key_width::kBit1, k2 = key_width::kBit2, k4 = key_width::kBit4;
-  std::uint8_t in_use = 0;
-  for (std::size_t w = 0; w < key_width::kCount; ++w)
-    if (!tables_[w].empty) in_use |= key_width::bit_of(key_width::kWidths[w]);
-  switch (in_use) {
-    case k1:
-      return survey_filters<k1>(stream, places, most);
-    case k2:
-      return survey_filters<k2>(stream, places, most);
-    case k4:
-      return survey_filters<k4>(stream, places, most);
-    case k1 | k2:
-      return survey_filters<k1 | k2>(stream, places, most);
-    case k1 | k4:
-      return survey_filters<k1 | k4>(stream, places, most);
-    case k2 | k4:
-      return survey_filters<k2 | k4>(stream, places, most);
-    case k1 | k2 | k4:
-      return survey_filters<k1 | k2 | k4>(stream, places, most);
-    default:
-      return stream.size();  // no key: no place
-  }
-}
-
-template <std::uint8_t Widths>
-std::size_t PairIndex::survey_filters(std::string_view stream, std::vector<std::uint32_t>& places,
-                                      std::size_t most) const {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(stream.data());
-  const std::size_t size = stream.size();
-  const std::uint64_t* one = tables_[0].filter.data();
-  const std::uint64_t* two = tables_[1].filter.data();
-  const std::uint64_t* four = tables_[2].filter.data();
-  const unsigned four_shift = 32 - tables_[2].filter_bits;
-  const auto bit = [](const std::uint64_t* filter, std::uint32_t at) {
-    return (filter[at >> 6] >> (at & 63)) & 1;
-  };
-  // The widths whose filter a key at `i` meets; `Fits` when every width in use fits there.
-  const auto widths_at = [&]<bool Fits>(std::size_t i) -> std::uint32_t {
-    std::uint32_t widths = 0;
-    if constexpr ((Widths & key_width::kBit1) != 0)
-      widths |= bit(one, load_key<1>(bytes + i)) * key_width::kBit1;
-    if constexpr ((Widths & key_width::kBit2) != 0)
-      if (Fits || size - i >= 2) widths |= bit(two, load_key<2>(bytes + i)) * key_width::kBit2;
-    if constexpr ((Widths & key_width::kBit4) != 0)
-      if (Fits || size - i >= 4)
-        widths |=
-            bit(four, (load_key<4>(bytes + i) * kHashMultiplier) >> four_shift) * key_width::kBit4;
-    return widths;
-  };
-  std::size_t i = 0;
-  for (; i + 4 <= size; ++i) {
-    if (const std::uint32_t widths = widths_at.template operator()<true>(i)) {
-      if (places.size() == most) return i;
-      places.push_back(static_cast<std::uint32_t>(i << kPlaceWidthBits) | widths);
+  if (sweep_ == nullptr) return stream.size();  // no key: no place
+  const KeyFilters filters = this->filters();
+  std::array<std::uint32_t, kFilterBlock> found;
+  for (std::size_t from = 0; from < stream.size(); from += kFilterBlock) {
+    const std::size_t count =
+        sweep_(filters, stream, from, std::min(stream.size(), from + kFilterBlock), found.data());
+    if (count > most - places.size()) {
+      // Full: the places listed cover the stream up to the first left out.
+      const std::size_t fit = most - places.size();
+      places.insert(places.end(), found.begin(), found.begin() + static_cast<std::ptrdiff_t>(fit));
+      return found[fit] >> kPlaceWidthBits;
     }
+    places.insert(places.end(), found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count));
   }
-  for (; i < size; ++i) {
-    if (const std::uint32_t widths = widths_at.template operator()<false>(i)) {
-      if (places.size() == most) return i;
-      places.push_back(static_cast<std::uint32_t>(i << kPlaceWidthBits) | widths);
-    }
-  }
-  return size;
+  return stream.size();
 }
 
 template <std::size_t Width>

@@ -21,6 +21,7 @@
 
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
+#include "substitute/key_filters.hpp"
 #include "substitute/key_prefilter.hpp"
 #include "substitute/key_width.hpp"
 #include "substitute/mark_set.hpp"
@@ -35,9 +36,11 @@ class PairIndex {
   // `sample` only steers which bytes become the keys and, with `prefilter` kChoose, whether
   // full scans go through the prefilter; another `prefilter` forces it off or to one form.
   // `pairs` must outlive the index.
+  // `filters` forces the form of the filter sweep where there is no prefilter.
   PairIndex(const PairList& pairs, std::string_view sample,
-            Prefilter prefilter = Prefilter::kChoose);
-  PairIndex(const PairList&& pairs, std::string_view sample, Prefilter prefilter) = delete;
+            Prefilter prefilter = Prefilter::kChoose, FilterForm filters = FilterForm::kChoose);
+  PairIndex(const PairList&& pairs, std::string_view sample, Prefilter prefilter,
+            FilterForm filters) = delete;
 
   // Key bytes looked at per text byte by a scan around a change: how many key widths are in use.
   std::size_t widths_in_use() const;
@@ -49,20 +52,17 @@ class PairIndex {
   // The form of the prefilter full scans go through, or kOff.
   Prefilter prefilter() const { return prefilter_ ? prefilter_->form() : Prefilter::kOff; }
 
+  // The filter tables, viewed for the sweep.
+  KeyFilters filters() const;
+
   // Bytes around a change that `Scan::scan_around` looks at besides it, at most.
   std::size_t reach() const;
 
-  // A place of a surveyed stream: its offset in the stream, shifted left by kPlaceWidthBits,
-  // and the key_width bits of the widths whose keys can start there.
-  static constexpr unsigned kPlaceWidthBits = 4;
-  // The longest stream a survey takes: its offsets must fit a place.
-  static constexpr std::size_t kMostSurveyed = std::size_t{1} << (32 - kPlaceWidthBits);
-
   // The places of `stream`, pieces one after another, where a key can start, ascending, into
   // `places` (emptied first), at most `most` of them; returns how far they cover: every such
-  // place below it is listed. The places within a piece are those a full scan of the piece
-  // alone would probe (`Scan::scan`), with some more where a key runs on past its end.
-  // `stream` is at most kMostSurveyed bytes.
+  // place below it is listed (places as key_filters.hpp packs them). The places within a
+  // piece are those a full scan of the piece alone would probe (`Scan::scan`), with some more
+  // where a key runs on past its end. `stream` is at most kMostPlacedBytes.
   std::size_t survey(std::string_view stream, std::vector<std::uint32_t>& places,
                      std::size_t most) const;
 
@@ -184,12 +184,6 @@ class PairIndex {
     bool empty = true;                      // no pair is filed under this width
   };
 
-  // `survey` without the prefilter, for the widths in use `Widths` (key_width bits): every
-  // place whose key of a width in use has its filter bit set.
-  template <std::uint8_t Widths>
-  std::size_t survey_filters(std::string_view stream, std::vector<std::uint32_t>& places,
-                             std::size_t most) const;
-
   // Opens the postings of `filed`'s key and enters it in its width's tables.
   void add_postings(const Filed& filed);
 
@@ -216,6 +210,7 @@ class PairIndex {
                         Prefilter prefilter);
 
   std::optional<KeyPrefilter> prefilter_;  // absent: full scans probe every byte
+  FilterSweep sweep_ = nullptr;            // the survey's filter sweep, for the widths in use
   double full_scan_steps_ = 0;             // steps a byte of a full scan
   std::size_t sweep_work_sixteenths_ = 0;  // the prefilter's sweep over a byte, in sixteenths
                                            //   of a key-byte step

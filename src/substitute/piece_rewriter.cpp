@@ -66,7 +66,7 @@ RewritePlan::RewritePlan(PairList pairs, std::string_view sample, EngineChoices 
   choose_find_by(sample, choices.lead);
   for (std::size_t u = units_.size(); u-- > 0;) steps_from_[u] += steps_from_[u + 1];
   if (choices.way == Strategy::kDirect || units_.empty()) return;
-  index_.emplace(pairs_, sample, choices.prefilter);
+  index_.emplace(pairs_, sample, choices.prefilter, choices.filters);
   adapts_ = choices.way == Strategy::kChoose;
   starts_indexed_ = !adapts_ || index_pays_on(sample);
 }
@@ -188,7 +188,7 @@ PieceRewriter::Survey::Survey(PieceRewriter& rewriter, std::string_view bytes)
   // Only the indexed way looks for keys; a rewriter that turns to it later scans its pieces
   // one by one.
   if (!rewriter.indexed_ || !rewriter.plan_->surveys_ || rewriter.plan_->changes_nothing() ||
-      bytes.size() > PairIndex::kMostSurveyed)
+      bytes.size() > kMostPlacedBytes)
     return;
   rewriter.places_.reserve(kMostSurveyPlaces);
   const std::size_t covered =
@@ -205,7 +205,7 @@ std::optional<std::span<const std::uint32_t>> PieceRewriter::surveyed_places(
       piece.size() > surveyed_.size() - (at - begin))
     return std::nullopt;
   const std::size_t offset = at - begin;
-  const auto offset_of = [](std::uint32_t place) { return place >> PairIndex::kPlaceWidthBits; };
+  const auto offset_of = [](std::uint32_t place) { return place >> kPlaceWidthBits; };
   // Pieces come in order: the places of this one start at or after those of the last.
   if (next_place_ > 0 && offset_of(places_[next_place_ - 1]) >= offset) next_place_ = 0;
   while (next_place_ < places_.size() && offset_of(places_[next_place_]) < offset) ++next_place_;

@@ -73,6 +73,7 @@ struct EngineChoices {
   Prefilter prefilter = Prefilter::kChoose;   // whether, and in which form, key scans prefilter
   SearchLead lead = SearchLead::kChoose;      // how pairs applied one by one look for their text
   KeySweep sweep = KeySweep::kWholeBatch;     // whether a survey finds the keys of a batch
+  FilterForm filters = FilterForm::kChoose;   // the form of the key filters' sweep
 };
 
 // What pieces seen since the way was last judged asked of the index.

@@ -16,9 +16,10 @@ struct ForcedChoices {
   Prefilter prefilter;
   SearchLead lead;
   KeySweep sweep = KeySweep::kWholeBatch;
+  FilterForm filters = FilterForm::kChoose;
 
   EngineChoices with(test_only::EngineCounts* counts) const {
-    return {way, pass, counts, prefilter, lead, sweep};
+    return {way, pass, counts, prefilter, lead, sweep, filters};
   }
   // Whether this processor runs the forced prefilter form; tests skip the choice if not.
   bool supported() const { return prefilter_supported(prefilter); }
@@ -28,8 +29,9 @@ inline void PrintTo(const ForcedChoices& c, std::ostream* os) { *os << c.name; }
 // The ways and passes each with the prefilter as chosen; then each form of the prefilter,
 // forced, on the indexed way, whose every piece is scanned for keys: with units' passes from
 // eight queued pairs, and with every pair applied alone; then pairs applied alone with their
-// search texts looked for each way; then the indexed way with every piece scanned alone.
-inline constexpr std::array<ForcedChoices, 21> kEveryChoice = {{
+// search texts looked for each way; then the indexed way with every piece scanned alone, and
+// with no prefilter, the key filters swept in plain C++.
+inline constexpr std::array<ForcedChoices, 23> kEveryChoice = {{
     {"ChosenWayPassFromEight", Strategy::kChoose, UnitPass::kFromEight, Prefilter::kChoose,
      SearchLead::kChoose},
     {"ChosenWayPassAlways", Strategy::kChoose, UnitPass::kAlways, Prefilter::kChoose,
@@ -72,6 +74,10 @@ inline constexpr std::array<ForcedChoices, 21> kEveryChoice = {{
      SearchLead::kLanes},
     {"IndexedPassFromEightPerPiece", Strategy::kIndexed, UnitPass::kFromEight, Prefilter::kChoose,
      SearchLead::kChoose, KeySweep::kPerPiece},
+    {"IndexedPassFromEightNoPrefilterPortableFilters", Strategy::kIndexed, UnitPass::kFromEight,
+     Prefilter::kOff, SearchLead::kChoose, KeySweep::kWholeBatch, FilterForm::kPortable},
+    {"IndexedPassNeverNoPrefilterPortableFilters", Strategy::kIndexed, UnitPass::kNever,
+     Prefilter::kOff, SearchLead::kChoose, KeySweep::kWholeBatch, FilterForm::kPortable},
 }};
 
 }  // namespace okikae::test_support
