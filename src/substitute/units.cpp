@@ -7,44 +7,14 @@
 
 #include "substitute/bits.hpp"
 #include "substitute/same_bytes.hpp"
+#include "substitute/unit_texts.hpp"
 
 namespace okikae {
 namespace {
 
-// Byte comparisons allowed for checking one pair against its unit before the unit is
-// closed; keeps grouping linear in the list whatever the texts hold.
+// Lookups and byte comparisons allowed for checking one pair against its unit before the
+// unit is closed; keeps grouping linear in the list whatever the texts hold.
 constexpr std::size_t kCheckBudget = 16 * 1024;
-
-// The set of byte values in some texts.
-class ByteSet {
- public:
-  void add(std::string_view text) {
-    for (const unsigned char byte : text) set_bit(bits_, byte);
-  }
-  bool has(unsigned char byte) const { return has_bit(bits_, byte); }
-
- private:
-  std::array<std::uint64_t, 4> bits_{};
-};
-
-// A member of the open unit, as far as telling without a comparison that a later search
-// text cannot overlap its texts.
-struct MemberBytes {
-  ByteSet bytes;          // every byte of its search and replacement texts
-  int search_first;       // the first byte of its search text
-  int replacement_first;  // the first byte of its replacement text, or -1 when it is empty
-};
-
-// Whether `search` (with `search_bytes`, its bytes) can overlap a text of `member`: where
-// one text starts inside or at the start of the other, that one's first byte is a byte of
-// the other, so a member none of whose first bytes is in `search`, and which does not hold
-// `search`'s first byte, cannot.
-bool may_meet(const MemberBytes& member, std::string_view search, const ByteSet& search_bytes) {
-  return member.bytes.has(static_cast<unsigned char>(search[0])) ||
-         search_bytes.has(static_cast<unsigned char>(member.search_first)) ||
-         (member.replacement_first >= 0 &&
-          search_bytes.has(static_cast<unsigned char>(member.replacement_first)));
-}
 
 }  // namespace
 
@@ -72,39 +42,26 @@ bool can_interact(PairView earlier, PairView later) {
 
 std::vector<Unit> cut_units(const PairList& pairs, std::size_t max_unit) {
   std::vector<Unit> units;
-  std::vector<MemberBytes> member_bytes;  // per member of the open unit
+  UnitTexts open_texts;  // the search and replacement texts of the open unit
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const PairView pair = pairs[i];
-    bool joins = !units.empty() && units.back().count < max_unit;
+    // A member with an empty replacement interacts with everything after it. Search texts
+    // of one byte and longer ones are kept apart, so that a unit's pass can tell most
+    // places apart by their bytes alone.
+    bool joins = !units.empty() && units.back().count < max_unit && !open_texts.full() &&
+                 !pairs[i - 1].replacement.empty() &&
+                 (pair.search.size() == 1) == (pairs[units.back().first].search.size() == 1);
     if (joins) {
-      ByteSet search_bytes;
-      search_bytes.add(pair.search);
       std::size_t cost = 0;
-      const Unit& open = units.back();
-      for (std::uint32_t m = 0; joins && m < open.count; ++m) {
-        // Texts whose first bytes the other lacks cannot overlap; only the others are compared.
-        if (!may_meet(member_bytes[m], pair.search, search_bytes)) continue;
-        const PairView member = pairs[open.first + m];
-        cost += pair.search.size() * (member.search.size() + member.replacement.size());
-        joins = cost <= kCheckBudget && !can_interact(member, pair);
-      }
-      // A member with an empty replacement interacts with everything after it. Search texts
-      // of one byte and longer ones are kept apart, so that a unit's pass can tell most
-      // places apart by their bytes alone.
-      joins = joins && !pairs[i - 1].replacement.empty() &&
-              (pair.search.size() == 1) == (pairs[open.first].search.size() == 1);
+      joins = !open_texts.may_overlap(pair.search, cost) && cost <= kCheckBudget;
     }
     if (!joins) {
       units.push_back({static_cast<std::uint32_t>(i), 0});
-      member_bytes.clear();
+      open_texts.clear();
     }
     ++units.back().count;
-    MemberBytes& member = member_bytes.emplace_back();
-    member.bytes.add(pair.search);
-    member.bytes.add(pair.replacement);
-    member.search_first = static_cast<unsigned char>(pair.search[0]);
-    member.replacement_first =
-        pair.replacement.empty() ? -1 : static_cast<unsigned char>(pair.replacement[0]);
+    open_texts.add(pair.search);
+    open_texts.add(pair.replacement);
   }
   // The units cover the list in order, none larger than asked, none mixing 1-byte texts
   // with longer ones.
