@@ -60,16 +60,18 @@ RewriteStatus copy_rest(TextReader& input, TextWriter& output) {
   return finish_rewrite(input, output);
 }
 
-// Threads that rewrite pieces: as `settings` asks, or one per core; one when observed.
+// Threads that rewrite pieces: as `settings` asks, or one per core; one when one observer
+// watches.
 unsigned thread_count(const RewriteSettings& settings) {
   if (settings.observer != nullptr) return 1;
   return settings.threads != 0 ? settings.threads
                                : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
+// Every batch on this thread, told to `observer` or to an observer of `observers` per batch.
 RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch& batch,
                                std::shared_ptr<const RewritePlan> plan, std::size_t batch_bytes,
-                               RunObserver* observer) {
+                               RunObserver* observer, RunObservers* observers) {
   PieceRewriter rewriter(std::move(plan));
   std::optional<RunWatch> watch;
   if (observer != nullptr) {
@@ -78,14 +80,20 @@ RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch
   }
   std::uint64_t first_piece = 0;
   do {
-    if (watch) {
+    std::unique_ptr<BatchObserver> seen;
+    if (observers != nullptr) {
+      seen = observers->batch();
+      watch.emplace(*seen);
+      rewriter.observe(&*watch);
+      batch.watch(&*watch, 0);
+    } else if (watch) {
       batch.watch(&*watch, first_piece);
       first_piece += batch.size();
     }
     batch.rewrite(rewriter, kKeptPerInputByte * batch_bytes);
-    if (const RewriteStatus status = write_batch(batch, output, rewriter, [] { return false; });
-        status != RewriteStatus::kCompleted)
-      return status;
+    const RewriteStatus status = write_batch(batch, output, rewriter, [] { return false; });
+    if (seen) observers->merge(*seen);
+    if (status != RewriteStatus::kCompleted) return status;
   } while (batch.fill(input, batch_bytes));
   return finish_rewrite(input, output);
 }
@@ -98,9 +106,13 @@ RewriteStatus rewrite_serially(TextReader& input, TextWriter& output, PieceBatch
 class ParallelRewrite {
  public:
   // Starts up to `threads` workers: as many as the system gives, none included.
+  // With `observers`, every batch is told to an observer of its own, merged once it is written.
   ParallelRewrite(std::shared_ptr<const RewritePlan> plan, unsigned threads,
-                  std::size_t batch_bytes)
-      : plan_(std::move(plan)), kept_bytes_(kKeptPerInputByte * batch_bytes), crew_(threads) {
+                  std::size_t batch_bytes, RunObservers* observers)
+      : plan_(std::move(plan)),
+        observers_(observers),
+        kept_bytes_(kKeptPerInputByte * batch_bytes),
+        crew_(threads) {
     with_room([&] {
       rewriters_.resize(crew_.threads());
       for (auto& rewriter : rewriters_)
@@ -134,6 +146,7 @@ class ParallelRewrite {
       auto done = std::move(in_flight_.front());
       in_flight_.pop_front();
       crew_.wait(*done);
+      own().observe(done->watch ? &*done->watch : nullptr);
       // A batch whose rewriting ran out of memory is tried once more on this thread, the
       // workers stopped first (also when an earlier batch stopped them) so that their memory
       // is free; only a second failure ends the run.
@@ -141,10 +154,15 @@ class ParallelRewrite {
         stop_workers();
         done->batch.rewrite(own(), kept_bytes_);
       }
-      if (const RewriteStatus status =
-              write_batch(done->batch, output, own(), [this] { return stop_workers(); });
-          status != RewriteStatus::kCompleted)
-        return status;
+      const RewriteStatus status =
+          write_batch(done->batch, output, own(), [this] { return stop_workers(); });
+      if (done->seen) {
+        observers_->merge(*done->seen);
+        done->batch.watch(nullptr, 0);
+        done->watch.reset();
+        done->seen.reset();
+      }
+      if (status != RewriteStatus::kCompleted) return status;
       try {
         spare_.push_back(std::move(done));
       } catch (const std::bad_alloc&) {
@@ -158,10 +176,14 @@ class ParallelRewrite {
   struct BatchJob final : CrewTask {
     explicit BatchJob(ParallelRewrite& owner) : owner(owner) {}
     void run(std::size_t thread) noexcept override {
-      batch.rewrite(*owner.rewriters_[thread], owner.kept_bytes_);
+      PieceRewriter& rewriter = *owner.rewriters_[thread];
+      rewriter.observe(watch ? &*watch : nullptr);
+      batch.rewrite(rewriter, owner.kept_bytes_);
     }
     ParallelRewrite& owner;
     PieceBatch batch;
+    std::unique_ptr<BatchObserver> seen;  // told of the batch, when the run is observed
+    std::optional<RunWatch> watch;        // tells `seen`
   };
 
   static std::unique_ptr<BatchJob> take_last(std::vector<std::unique_ptr<BatchJob>>& from) {
@@ -200,11 +222,17 @@ class ParallelRewrite {
 
   // Hands the batch of `job` to the crew, in input order.
   void queue(std::unique_ptr<BatchJob>& job) {
+    if (observers_ != nullptr) {
+      with_room([&] { job->seen = observers_->batch(); });
+      job->watch.emplace(*job->seen);
+      job->batch.watch(&*job->watch, 0);
+    }
     with_room([&] { in_flight_.push_back(std::move(job)); });
     crew_.post(*in_flight_.back());
   }
 
   std::shared_ptr<const RewritePlan> plan_;
+  RunObservers* observers_;                              // told of every batch, if set
   std::vector<std::unique_ptr<BatchJob>> spare_;         // written batches, kept to be filled again
   std::deque<std::unique_ptr<BatchJob>> in_flight_;      // posted, in input order
   std::vector<std::optional<PieceRewriter>> rewriters_;  // per thread of the crew; the
@@ -226,15 +254,22 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
   if (reference.failed()) return RewriteStatus::kReferenceUnreadable;
   if (held.rest_from) {
     auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
-    return rewrite_streamed(input, reference, output, std::move(plan), *held.rest_from, *first,
-                            {.threads = thread_count(settings),
-                             .batch_bytes = settings.stream_batch_bytes,
-                             .observer = settings.observer,
-                             .counts = settings.counts});
+    // Watched batch by batch, the streamed pairs are told to one observer, on one thread.
+    std::unique_ptr<BatchObserver> whole;
+    if (settings.observers != nullptr) whole = settings.observers->batch();
+    RunObserver* observer = whole ? whole.get() : settings.observer;
+    const RewriteStatus status =
+        rewrite_streamed(input, reference, output, std::move(plan), *held.rest_from, *first,
+                         {.threads = thread_count(settings),
+                          .batch_bytes = settings.stream_batch_bytes,
+                          .observer = observer,
+                          .counts = settings.counts});
+    if (whole) settings.observers->merge(*whole);
+    return status;
   }
   auto plan = std::make_shared<const RewritePlan>(std::move(held.pairs), sample, settings.engine);
   // An observer hears of every piece, also where nothing can change one.
-  if (plan->changes_nothing() && settings.observer == nullptr) {
+  if (plan->changes_nothing() && settings.observer == nullptr && settings.observers == nullptr) {
     output.write_line(first->text, first->has_newline);
     if (output.failed()) return RewriteStatus::kOutputUnwritable;
     return copy_rest(input, output);
@@ -246,9 +281,9 @@ RewriteStatus rewrite_text(TextReader& input, TextReader& reference, TextWriter&
   // A small input, all in the first batch, is rewritten by this thread alone.
   if (threads < 2 || batch->reached_end()) {
     return rewrite_serially(input, output, *batch, std::move(plan), settings.batch_bytes,
-                            settings.observer);
+                            settings.observer, settings.observers);
   }
-  ParallelRewrite parallel(std::move(plan), threads, settings.batch_bytes);
+  ParallelRewrite parallel(std::move(plan), threads, settings.batch_bytes, settings.observers);
   return parallel.run(input, output, std::move(batch), settings.batch_bytes);
 }
 

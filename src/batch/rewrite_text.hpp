@@ -23,8 +23,10 @@ struct RewriteSettings {
                                                  //   streamed
   std::size_t stream_batch_bytes = kStreamBatchBytes;  // input per read of the pairs streamed
   EngineChoices engine = {};                           // the engine's own choices, forced or not
-  RunObserver* observer = nullptr;  // told what the rewriting does; then one thread rewrites
-  BatchCounts* counts = nullptr;    // when set, what the batch layer does is added to it
+  RunObserver* observer = nullptr;    // told what the rewriting does; then one thread rewrites
+  RunObservers* observers = nullptr;  // else, when set: an observer per batch of held pairs,
+                                      //   threads as unobserved (run_observer.hpp)
+  BatchCounts* counts = nullptr;      // when set, what the batch layer does is added to it
 };
 
 // Rewrites `input` piece by piece into `output` by the pairs of `reference`, which is

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -32,6 +33,31 @@ class RunObserver {
 
  protected:
   ~RunObserver() = default;
+};
+
+// An observer of one batch of pieces, told of them as a RunObserver is, on the thread that
+// rewrites the batch; its pieces are numbered from 0 at the batch's first.
+class BatchObserver : public RunObserver {
+ public:
+  virtual ~BatchObserver() = default;
+};
+
+// Watches a run batch by batch, so that the held pairs' batches are rewritten by several
+// threads as unobserved: each batch gets an observer of its own, made by the thread that
+// reads, in input order, and handed back to `merge` in input order once the batch is
+// written. A batch that ended with piece_too_long is the last merged. With pairs past the
+// held ones, one observer watches the whole run (from piece 0) on one thread, and is merged
+// at its end.
+class RunObservers {
+ public:
+  // An observer for the next batch of the input.
+  virtual std::unique_ptr<BatchObserver> batch() = 0;
+  // Takes in what `batch` was told: every piece of its batch, or those up to its piece too
+  // long.
+  virtual void merge(BatchObserver& batch) = 0;
+
+ protected:
+  ~RunObservers() = default;
 };
 
 // Tells a RunObserver the engine's changes with the piece and list number they belong to.

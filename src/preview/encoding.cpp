@@ -116,6 +116,22 @@ void EncodingDetector::feed(std::string_view bytes) {
   }
 }
 
+void EncodingDetector::take(const EncodingDetector& next) {
+  if (next.fed_ == 0) return;
+  if (fed_ == 0) {
+    *this = next;
+    return;
+  }
+  // After a line end no sequence is pending, so what `next` saw from its start it would have
+  // seen here; the byte order mark is this text's first bytes, already judged.
+  fed_ += next.fed_;
+  high_ = high_ || next.high_;
+  utf8_ = utf8_ && next.utf8_;
+  utf8_pending_ = next.utf8_pending_;
+  sjis_ = sjis_ && next.sjis_;
+  sjis_trail_ = next.sjis_trail_;
+}
+
 Encoding EncodingDetector::verdict() const {
   if (!high_) return Encoding::kAscii;
   if (utf8_ && utf8_pending_ == 0) return bom_ ? Encoding::kUtf8Bom : Encoding::kUtf8;

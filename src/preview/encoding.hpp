@@ -26,6 +26,9 @@ class EncodingDetector {
   void feed(std::string_view bytes);
   // The encoding of everything fed so far.
   Encoding verdict() const;
+  // Takes in what `next` was fed, fed from its start, as if it came next here: exact when
+  // this detector was fed nothing or last a line end, which no character spans.
+  void take(const EncodingDetector& next);
 
  private:
   std::size_t fed_ = 0;      // bytes fed so far

@@ -25,14 +25,15 @@ struct Sample {
   std::size_t mark_at = 0;  // the occurrence within `context`
   std::size_t mark_size = 0;
   std::uint64_t other_pair = 0;  // chain, shadowed: the earlier pair concerned
+  friend bool operator==(const Sample&, const Sample&) = default;
 };
 
 struct Samples {
   std::uint64_t count = 0;
   std::vector<Sample> first;
-  std::size_t waiting = 0;  // first places held by pieces not yet written
   // Counts one more; true when its details are to be kept (then push to `first`).
   bool counts_kept();
+  friend bool operator==(const Samples&, const Samples&) = default;
 };
 
 struct PairFindings {
@@ -44,6 +45,7 @@ struct PairFindings {
   std::uint64_t chained = 0;        // occurrences over bytes an earlier pair wrote
   std::uint64_t shadowed = 0;       // pieces that held its text but earlier pairs left none
   std::uint64_t straddles = 0;      // occurrences across a piece boundary, not replaced
+  friend bool operator==(const PairFindings&, const PairFindings&) = default;
 };
 
 // A changed piece of the input, as shown: its text before and after, with who made each
@@ -59,6 +61,7 @@ struct ChangedPiece {
   bool tracked = true;     // who made each byte is known (the piece did not grow huge)
   std::vector<std::uint32_t> removed_by;  // per byte of `before`: the pair that replaced it
   std::vector<std::uint32_t> written_by;  // per byte of `after`: the pair that wrote it
+  friend bool operator==(const ChangedPiece&, const ChangedPiece&) = default;
 };
 
 struct InputSummary {
@@ -67,12 +70,14 @@ struct InputSummary {
   std::uint64_t pieces = 0;
   std::uint64_t long_lines = 0;  // lines read in more than one piece
   Encoding encoding = Encoding::kAscii;
+  friend bool operator==(const InputSummary&, const InputSummary&) = default;
 };
 
 // Where okikae would stop: the piece that would grow past its limit.
 struct TooLong {
   std::uint64_t line = 0;
   std::uint64_t offset = 0;  // bytes of its line before the piece
+  friend bool operator==(const TooLong&, const TooLong&) = default;
 };
 
 struct RunFindings {
@@ -89,6 +94,7 @@ struct RunFindings {
   std::uint64_t lines_shown = 0;      // of those, the ones in `changes`
   std::optional<TooLong> too_long;
   std::uint64_t boundaries = 0;  // piece boundaries within lines
+  friend bool operator==(const RunFindings&, const RunFindings&) = default;
 };
 
 }  // namespace okikae::preview

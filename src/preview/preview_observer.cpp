@@ -1,338 +1,159 @@
 #include "preview/preview_observer.hpp"
 
-#include <algorithm>
-#include <numeric>
-#include <tuple>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "common/limits.hpp"
+#include "preview/sample_cut.hpp"
 
 namespace okikae::preview {
-namespace {
-
-// Followed pieces kept for reuse at most.
-constexpr std::size_t kSpareChanged = 64;
-constexpr std::size_t kSpareBytes = 4 * kPieceCapacity;
-
-// Bytes of context shown on each side of a place.
-constexpr std::size_t kContextBytes = 30;
-
-// A sample of `text` around [at, at + size), cut at character boundaries of `encoding`.
-Sample sample_of(std::string_view text, std::size_t at, std::size_t size, Encoding encoding,
-                 std::uint64_t pair, std::uint64_t line) {
-  const std::size_t want_begin = at > kContextBytes ? at - kContextBytes : 0;
-  const std::size_t want_end = std::min(text.size(), at + size + kContextBytes);
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < text.size(); i += character_size(text, i, encoding)) {
-    if (i <= want_begin) begin = i;
-    if (i >= want_end) break;
-    end = i + character_size(text, i, encoding);
-  }
-  begin = std::min(begin, at);
-  end = std::clamp(end, std::min(text.size(), at + size), text.size());
-  Sample sample;
-  sample.pair = pair;
-  sample.line = line;
-  sample.context.assign(text.substr(begin, end - begin));
-  sample.mark_at = at - begin;
-  sample.mark_size = size;
-  return sample;
-}
-
-// Whether one more first place is to be kept for `samples`: while those kept and those
-// waiting in pieces not yet written are fewer than wanted.
-bool wants_sample(const Samples& samples) {
-  return samples.first.size() + samples.waiting < kSamplesKept;
-}
-
-}  // namespace
 
 bool Samples::counts_kept() { return count++ < kSamplesKept; }
 
-void PreviewObserver::piece_read(std::uint64_t piece, std::string_view text, bool has_newline) {
-  if (piece < next_piece_) {
-    // Put off to the next batch and read again: what was done to it is done again.
-    release(std::move(piece_at(piece).changed));
-    return;
+class PreviewObserver::Verdicts {
+ public:
+  // Feeds `detector` the head of `batch` piece by piece, calling `after_first` with the
+  // encoding once its first piece is in, then the rest of the batch's bytes.
+  template <typename AfterFirst>
+  Verdicts(EncodingDetector& detector, const BatchResult& batch, AfterFirst after_first) {
+    std::size_t from = 0;
+    for (const std::size_t end : batch.head_ends) {
+      detector.feed(std::string_view(batch.head).substr(from, end - from));
+      from = end;
+      head_.push_back(detector.verdict());
+      if (head_.size() == 1) after_first(head_.back());
+    }
+    past_head_ = detector;
+    detector.take(batch.encoding);
   }
-  next_piece_ = piece + 1;
-  InputSummary& input = found_.input;
-  ++input.pieces;
-  input.bytes += text.size() + (has_newline ? 1 : 0);
-  input_encoding_.feed(text);
-  if (has_newline) input_encoding_.feed("\n");
-  if (pieces_in_line_ > 0) {
+
+  // The encoding of the input read up to `place`'s finding.
+  Encoding at(const Place& place) const {
+    if (place.pieces_read <= head_.size()) return head_[place.pieces_read - 1];
+    EncodingDetector then = past_head_;
+    then.take(place.seen);
+    return then.verdict();
+  }
+
+ private:
+  std::vector<Encoding> head_;  // after each piece of the head
+  EncodingDetector past_head_;  // after the head
+};
+
+std::unique_ptr<BatchObserver> PreviewObserver::batch() {
+  const auto left = [](const Samples& samples) { return kSamplesKept - samples.first.size(); };
+  const std::size_t lines_left = lines_shown_ - found_.lines_shown;
+  BatchWants wants;
+  wants.damaged_cp932 = left(found_.damaged_cp932);
+  wants.damaged_utf8 = left(found_.damaged_utf8);
+  wants.chained = left(found_.chained);
+  wants.shadowed = left(found_.shadowed);
+  wants.straddles = left(found_.straddles);
+  // Batches merged later show no more lines than are left now; one more where the line
+  // shown last may go on into the batch.
+  wants.lines = lines_left + (lines_left > 0 || showing_line_ ? 1 : 0);
+  wants.at_start = !begun_;
+  begun_ = true;
+  return std::make_unique<BatchFindings>(list_, wants);
+}
+
+void PreviewObserver::merge_places(Samples& into, const Places& from, const Verdicts& verdicts,
+                                   std::uint64_t line_base) const {
+  into.count += from.count;
+  for (const Place& place : from.first) {
+    if (into.first.size() >= kSamplesKept) break;
+    const bool utf8 = place.as_utf8 && reads_as_utf8(verdicts.at(place));
+    Sample sample = utf8 ? *place.as_utf8 : place.sample;
+    sample.line += line_base;
+    into.first.push_back(std::move(sample));
+  }
+}
+
+void PreviewObserver::merge_changes(BatchResult& batch, std::uint64_t line_base, bool continues) {
+  for (ChangedPiece& piece : batch.changes) {
+    if (piece.line == 1) {
+      piece.offset += offset_;
+      piece.whole_line = piece.whole_line && !continues;
+    }
+    piece.line += line_base;
+    if (piece.line != last_changed_line_) {
+      last_changed_line_ = piece.line;
+      ++found_.changed_lines;
+      showing_line_ = found_.lines_shown < lines_shown_;
+      if (showing_line_) ++found_.lines_shown;
+    }
+    if (showing_line_) found_.changes.push_back(std::move(piece));
+  }
+  const std::uint64_t unkept = batch.changed_lines - batch.kept_lines;
+  if (unkept == 0) return;
+  // The lines a batch kept no pieces of are past every line shown, but for its first,
+  // which may go on from the line before it.
+  const bool goes_on =
+      batch.kept_lines == 0 && line_base + batch.first_changed_line == last_changed_line_;
+  found_.changed_lines += unkept - (goes_on ? 1 : 0);
+  if (!goes_on) showing_line_ = false;
+  last_changed_line_ = line_base + batch.last_changed_line;
+}
+
+void PreviewObserver::merge(BatchObserver& observer) {
+  BatchResult& batch = static_cast<BatchFindings&>(observer).result();
+  const std::uint64_t line_base = line_ - 1;
+  const bool continues = pieces_in_line_ > 0;  // its first piece goes on with a line
+
+  const Verdicts verdicts(input_encoding_, batch, [&](Encoding encoding) {
+    if (!continues) return;
     ++found_.boundaries;
-    find_straddles(text);
-  }
-  if (pieces_.empty()) first_piece_ = piece;
-  const bool line_goes_on = !has_newline && text.size() == kPieceCapacity;
-  pieces_.push_back({line_, offset_, pieces_in_line_ == 0 && !line_goes_on, has_newline, nullptr});
-  ++pieces_in_line_;
-  if (line_goes_on) {
-    offset_ += text.size();
-    // A text that straddles the boundary begins within its longest length less one.
-    const std::size_t reach = list_.filed.empty() ? 0 : list_.filed.longest() - 1;
-    tail_.assign(text.substr(text.size() - std::min(text.size(), reach)));
-    return;
-  }
-  ++input.lines;
-  if (pieces_in_line_ > 1) ++input.long_lines;
-  ++line_;
-  offset_ = 0;
-  pieces_in_line_ = 0;
-  tail_.clear();
-}
-
-void PreviewObserver::find_straddles(std::string_view head) {
-  if (tail_.empty()) return;
-  const std::string window = tail_ + std::string(head.substr(0, list_.filed.longest() - 1));
-  for (std::size_t at = 0; at < tail_.size(); ++at) {
-    list_.filed.starting_at(window, at, [&](std::uint32_t pair, std::size_t size) {
-      if (at + size <= tail_.size()) return;
-      ++found_.pairs[pair].straddles;
-      if (found_.straddles.counts_kept())
-        found_.straddles.first.push_back(
-            sample_of(window, at, size, input_encoding_.verdict(), pair, line_));
-    });
-  }
-}
-
-void PreviewObserver::pair_applied(std::uint64_t piece, std::uint64_t pair, std::string_view before,
-                                   std::string_view after, std::span<const std::size_t> at) {
-  Piece& p = piece_at(piece);
-  if (!p.changed) {
-    p.changed = fresh_changed();
-    Changed& c = *p.changed;
-    c.original.assign(before);
-    c.tracked = before.size() <= kMostTrackedBytes;
-    if (c.tracked) {
-      c.owner.assign(before.size(), kFromInput);
-      c.origin.resize(before.size());
-      std::iota(c.origin.begin(), c.origin.end(), std::uint16_t{0});
-      c.removed_by.assign(before.size(), kFromInput);
-    }
-  }
-  Changed& changed = *p.changed;
-  changed.tallies.push_back({pair, static_cast<std::uint32_t>(at.size())});
-  if (pair >= list_.search_sizes.size() || at.empty()) return;  // the list changed meanwhile
-  const std::size_t size = list_.search_sizes[pair];
-  judge_damage(changed, p.line, pair, before, at, size, Encoding::kShiftJis);
-  judge_damage(changed, p.line, pair, before, at, size, Encoding::kUtf8);
-  follow_bytes(changed, p.line, pair, before, after, at, size);
-}
-
-void PreviewObserver::judge_damage(Changed& changed, std::uint64_t line, std::uint64_t pair,
-                                   std::string_view before, std::span<const std::size_t> at,
-                                   std::size_t size, Encoding encoding) {
-  const bool utf8 = reads_as_utf8(encoding);
-  Tally& findings = changed.tallies.back();
-  Samples& samples = utf8 ? found_.damaged_utf8 : found_.damaged_cp932;
-  for (const std::size_t place : at) {
-    if (!inside_character(before, place, encoding) &&
-        !inside_character(before, place + size, encoding))
-      continue;
-    ++(utf8 ? findings.damaged_utf8 : findings.damaged_cp932);
-    if (wants_sample(samples)) {
-      ++samples.waiting;
-      changed.samples.emplace_back(&samples, sample_of(before, place, size, encoding, pair, line));
-    }
-  }
-}
-
-void PreviewObserver::commit(const Piece& piece) {
-  Changed& changed = *piece.changed;
-  for (const Tally& tally : changed.tallies) {
-    PairFindings& findings = found_.pairs[tally.pair];
-    findings.applied += tally.applied;
-    if (findings.last_line != piece.line) {
-      findings.last_line = piece.line;
-      ++findings.lines_changed;
-    }
-    findings.damaged_cp932 += tally.damaged_cp932;
-    findings.damaged_utf8 += tally.damaged_utf8;
-    findings.chained += tally.chained;
-    found_.damaged_cp932.count += tally.damaged_cp932;
-    found_.damaged_utf8.count += tally.damaged_utf8;
-    found_.chained.count += tally.chained;
-  }
-  for (auto& [samples, sample] : changed.samples) {
-    --samples->waiting;
-    if (samples->first.size() < kSamplesKept) samples->first.push_back(std::move(sample));
-  }
-  changed.samples.clear();
-}
-
-void PreviewObserver::follow_bytes(Changed& changed, std::uint64_t line, std::uint64_t pair,
-                                   std::string_view before, std::string_view after,
-                                   std::span<const std::size_t> at, std::size_t size) {
-  if (!changed.tracked) return;
-  for (const std::size_t place : at) {
-    const auto written =
-        std::find_if(changed.owner.begin() + place, changed.owner.begin() + place + size,
-                     [](std::uint32_t owner) { return owner != kFromInput; });
-    if (written == changed.owner.begin() + place + size) continue;
-    ++changed.tallies.back().chained;
-    if (wants_sample(found_.chained)) {
-      ++found_.chained.waiting;
-      Sample sample = sample_of(before, place, size, input_encoding_.verdict(), pair, line);
-      sample.other_pair = *written;
-      changed.samples.emplace_back(&found_.chained, std::move(sample));
-    }
-  }
-  if (after.size() > kMostTrackedBytes) {
-    changed.tracked = false;
-    changed.owner = {};
-    changed.origin = {};
-    return;
-  }
-  const std::size_t replacement = (after.size() + at.size() * size - before.size()) / at.size();
-  const auto by = static_cast<std::uint32_t>(pair);
-  if (replacement == size) {
-    // Same length: every byte keeps its place, the maps are changed where they stand.
-    for (const std::size_t place : at) {
-      for (std::size_t k = place; k < place + size; ++k)
-        if (changed.origin[k] != kNoOrigin) changed.removed_by[changed.origin[k]] = by;
-      std::fill_n(changed.owner.begin() + place, size, by);
-      std::fill_n(changed.origin.begin() + place, size, kNoOrigin);
-    }
-    return;
-  }
-  std::vector<std::uint32_t>& owner = owner_scratch_;
-  std::vector<std::uint16_t>& origin = origin_scratch_;
-  owner.clear();
-  origin.clear();
-  std::size_t done = 0;
-  for (const std::size_t place : at) {
-    owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.begin() + place);
-    origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.begin() + place);
-    for (std::size_t k = place; k < place + size; ++k)
-      if (changed.origin[k] != kNoOrigin) changed.removed_by[changed.origin[k]] = by;
-    owner.insert(owner.end(), replacement, by);
-    origin.insert(origin.end(), replacement, kNoOrigin);
-    done = place + size;
-  }
-  owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.end());
-  origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.end());
-  // Copied, not swapped: each piece keeps a map its own size while the batch waits.
-  changed.owner.assign(owner.begin(), owner.end());
-  changed.origin.assign(origin.begin(), origin.end());
-}
-
-std::unique_ptr<PreviewObserver::Changed> PreviewObserver::fresh_changed() {
-  if (spare_.empty()) return std::make_unique<Changed>();
-  std::unique_ptr<Changed> changed = std::move(spare_.back());
-  spare_.pop_back();
-  return changed;
-}
-
-void PreviewObserver::release(std::unique_ptr<Changed> changed) {
-  if (!changed) return;
-  // First places of a piece never written (put off, or past a stop) are let go.
-  for (const auto& waiting : changed->samples) --waiting.first->waiting;
-  changed->samples.clear();
-  // One grown large is let go: the spares stay small.
-  if (spare_.size() >= kSpareChanged || changed->owner.capacity() > kSpareBytes ||
-      changed->original.capacity() > kSpareBytes)
-    return;
-  changed->tallies.clear();
-  spare_.push_back(std::move(changed));
-}
-
-void PreviewObserver::find_shadowed(const Piece& piece) {
-  const Changed& changed = *piece.changed;
-  if (!changed.tracked || list_.filed.empty()) return;
-  const std::string& original = changed.original;
-  const std::vector<std::uint32_t>& removed_by = changed.removed_by;
-  const std::size_t n = original.size();
-  const std::size_t reach = list_.filed.longest() - 1;
-  // Only a text over a byte some pair replaced can have been taken away by the pairs before
-  // its own: the places looked at are the runs of such bytes and the `reach` bytes before
-  // each, never twice.
-  std::vector<Met>& met = met_;
-  met.clear();
-  std::size_t looked_to = 0;  // places before it are looked at
-  for (std::size_t run = 0; run < n;) {
-    if (removed_by[run] == kFromInput) {
-      ++run;
-      continue;
-    }
-    std::size_t end = run + 1;
-    while (end < n && removed_by[end] != kFromInput) ++end;
-    for (std::size_t at = std::max(looked_to, run > reach ? run - reach : 0); at < end; ++at) {
-      list_.filed.starting_at(original, at, [&](std::uint32_t pair, std::size_t size) {
-        if (at < run && at + size <= run) return;  // over no replaced byte
-        const auto applied =
-            std::lower_bound(changed.tallies.begin(), changed.tallies.end(), pair,
-                             [](const Tally& tally, std::uint64_t p) { return tally.pair < p; });
-        if (applied != changed.tallies.end() && applied->pair == pair) return;
-        met.push_back({pair, at, size, removed_by[std::max(at, run)]});
-      });
-    }
-    looked_to = end;
-    run = end;
-  }
-  std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
-    return std::tie(a.pair, a.at) < std::tie(b.pair, b.at);
+    find_across(
+        list_.filed, tail_, batch.first_head,
+        [&](std::string_view window, std::size_t at, std::uint32_t pair, std::size_t size) {
+          ++found_.pairs[pair].straddles;
+          if (found_.straddles.counts_kept())
+            found_.straddles.first.push_back(sample_of(window, at, size, encoding, pair, line_));
+        });
   });
-  std::uint64_t last = kFromInput + std::uint64_t{1};
-  for (const Met& one : met) {
-    if (one.pair == last) continue;
-    last = one.pair;
-    ++found_.pairs[one.pair].shadowed;
-    if (found_.shadowed.counts_kept()) {
-      Sample sample =
-          sample_of(original, one.at, one.size, input_encoding_.verdict(), one.pair, piece.line);
-      sample.other_pair = one.by;
-      found_.shadowed.first.push_back(std::move(sample));
-    }
-  }
-}
+  merge_places(found_.damaged_cp932, batch.damaged_cp932, verdicts, line_base);
+  merge_places(found_.damaged_utf8, batch.damaged_utf8, verdicts, line_base);
+  merge_places(found_.chained, batch.chained, verdicts, line_base);
+  merge_places(found_.shadowed, batch.shadowed, verdicts, line_base);
+  merge_places(found_.straddles, batch.straddles, verdicts, line_base);
 
-void PreviewObserver::keep_change(const Piece& piece, std::string_view text) {
-  if (piece.line != last_changed_line_) {
-    last_changed_line_ = piece.line;
-    ++found_.changed_lines;
-    showing_line_ = found_.lines_shown < lines_shown_;
-    if (showing_line_) ++found_.lines_shown;
+  for (const auto& [pair, lines] : batch.pairs) {
+    PairFindings& into = found_.pairs[pair];
+    const PairFindings& from = lines.found;
+    into.applied += from.applied;
+    into.damaged_cp932 += from.damaged_cp932;
+    into.damaged_utf8 += from.damaged_utf8;
+    into.chained += from.chained;
+    into.shadowed += from.shadowed;
+    into.straddles += from.straddles;
+    if (from.lines_changed == 0) continue;
+    into.lines_changed +=
+        from.lines_changed - (line_base + lines.first_line == into.last_line ? 1 : 0);
+    into.last_line = line_base + from.last_line;
   }
-  if (!showing_line_) return;
-  Changed& changed = *piece.changed;
-  ChangedPiece shown;
-  shown.line = piece.line;
-  shown.offset = piece.offset;
-  shown.whole_line = piece.whole_line;
-  shown.has_newline = piece.has_newline;
-  shown.cut_short = changed.original.size() > kMostShownBytes || text.size() > kMostShownBytes;
-  shown.before = changed.original.substr(0, kMostShownBytes);
-  shown.after.assign(text.substr(0, kMostShownBytes));
-  shown.tracked = changed.tracked;
-  if (changed.tracked) {
-    shown.removed_by.assign(changed.removed_by.begin(),
-                            changed.removed_by.begin() + shown.before.size());
-    shown.written_by.assign(changed.owner.begin(), changed.owner.begin() + shown.after.size());
+  merge_changes(batch, line_base, continues);
+  if (batch.too_long) {
+    TooLong at = *batch.too_long;
+    if (at.line == 1) at.offset += offset_;
+    at.line += line_base;
+    found_.too_long = at;
   }
-  found_.changes.push_back(std::move(shown));
-}
 
-void PreviewObserver::piece_written(std::uint64_t piece, std::string_view text) {
-  Piece& p = piece_at(piece);
-  if (p.changed) {
-    commit(p);
-    find_shadowed(p);
-    keep_change(p, text);
+  InputSummary& input = found_.input;
+  input.pieces += batch.pieces;
+  input.bytes += batch.bytes;
+  found_.boundaries += batch.boundaries;
+  if (batch.lines_ended > 0) {
+    input.lines += batch.lines_ended;
+    input.long_lines += batch.long_lines + (pieces_in_line_ + batch.first_line_pieces > 1 ? 1 : 0);
+    line_ += batch.lines_ended;
+    offset_ = batch.offset;
+    pieces_in_line_ = batch.pieces_in_line;
+  } else {
+    offset_ += batch.offset;
+    pieces_in_line_ += batch.pieces_in_line;
   }
-  release(std::move(p.changed));
-  if (piece == first_piece_) {
-    pieces_.pop_front();
-    ++first_piece_;
-  }
-}
-
-void PreviewObserver::piece_too_long(std::uint64_t piece) {
-  const Piece& p = piece_at(piece);
-  found_.too_long = TooLong{p.line, p.offset};
-  pieces_.clear();
+  tail_ = std::move(batch.tail);
 }
 
 RunFindings PreviewObserver::finish() {

@@ -83,7 +83,7 @@ int preview(const Options& options, Console& console, const RewriteSettings& set
 
   PreviewObserver observer(list, options.lines);
   RewriteSettings watched = settings;
-  watched.observer = &observer;
+  watched.observers = &observer;
   // Every changed piece of a streamed batch is followed byte by byte until the batch is
   // written: smaller batches keep that near okikae's own memory, for more passes over the list.
   watched.stream_batch_bytes = std::min(settings.stream_batch_bytes, kWatchedStreamBatch);

@@ -1,7 +1,7 @@
 // The preview's counts and shown lines against the model run pair by pair: the times each
 // pair applied, the lines it changed, the changed lines, and the "after" of every shown
-// piece byte for byte; on random runs, held and streamed, and on cuts of the benchmark's
-// workloads.
+// piece byte for byte; on random runs, held and streamed, the held ones also in small
+// batches on several threads, and on cuts of the benchmark's workloads.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -116,6 +116,11 @@ TEST(Exactness, RandomRunsHeldAndStreamed) {
     streamed.held_budget = 0;  // pairs that occur are held past a count, never past the budget
     streamed.stream_batch_bytes = 1 + r.below(3000);
     expect_exact(input, list, streamed, "streamed seed " + std::to_string(seed));
+    // Held pairs in batches of a few pieces, lines across them, on one thread and on several.
+    const std::size_t batch_bytes = 1 + r.below(3000);
+    for (const unsigned threads : {1u, 3u})
+      expect_exact(input, list, {.threads = threads, .batch_bytes = batch_bytes},
+                   std::to_string(threads) + " threads, seed " + std::to_string(seed));
   }
 }
 
@@ -144,6 +149,9 @@ TEST(Exactness, BenchmarkWorkloadCuts) {
     const std::string text = fixture(name);
     ASSERT_FALSE(text.empty()) << name;
     expect_exact(text, list, {}, name);
+    for (const unsigned threads : {1u, 4u})
+      expect_exact(text, list, {.threads = threads, .batch_bytes = 2000},
+                   std::string(name) + " in batches, " + std::to_string(threads) + " threads");
     RewriteSettings streamed;
     streamed.held_budget = 16384;
     streamed.stream_batch_bytes = 8192;

@@ -33,7 +33,7 @@ inline Watched watch(const std::string& input, const std::string& list,
   watched.list = summarize_list(list_text);
   list_text.rewind();
   PreviewObserver observer(watched.list, lines);
-  settings.observer = &observer;
+  settings.observers = &observer;
   okikae::test_support::MemorySource input_source(input);
   TextReader input_text(input_source);
   okikae::test_support::MemorySink sink;
