@@ -209,6 +209,12 @@ void BatchFindings::follow_bytes(Changed& changed, std::uint64_t line, std::uint
   }
   owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.end());
   origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.end());
+  if (pieces_.size() == 1) {
+    // The one piece followed: its old maps become the scratch.
+    changed.owner.swap(owner);
+    changed.origin.swap(origin);
+    return;
+  }
   // Copied, not swapped: each piece keeps a map its own size while the batch waits.
   changed.owner.assign(owner.begin(), owner.end());
   changed.origin.assign(origin.begin(), origin.end());

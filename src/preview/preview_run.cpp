@@ -23,6 +23,9 @@ namespace {
 
 constexpr std::size_t kConsoleBuffer = 4096;
 constexpr std::size_t kReferenceBlock = std::size_t{64} * 1024;
+// Input per batch of held pairs: each batch's findings are merged once, so fewer batches than
+// okikae's take less merging, for a little more memory.
+constexpr std::size_t kWatchedBatch = std::size_t{128} * 1024;
 constexpr std::size_t kWatchedStreamBatch = std::size_t{1} << 20;  // input per streamed batch
 constexpr std::string_view kProgram = "okikae-preview: ";
 
@@ -87,6 +90,7 @@ int preview(const Options& options, Console& console, const RewriteSettings& set
   // Every changed piece of a streamed batch is followed byte by byte until the batch is
   // written: smaller batches keep that near okikae's own memory, for more passes over the list.
   watched.stream_batch_bytes = std::min(settings.stream_batch_bytes, kWatchedStreamBatch);
+  watched.batch_bytes = std::max(settings.batch_bytes, kWatchedBatch);
   Discard discard;
   TextWriter output(discard);
   TextReader input_text(*input);
