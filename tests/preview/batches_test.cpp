@@ -86,5 +86,25 @@ TEST(PreviewBatches, EncodingOfFirstPlacesAsReadUpToThem) {
   expect_as_whole(input, list, {1, 500, 2000, 5000}, 10, "UTF-8, then other");
 }
 
+// Where a piece of a later batch would grow past okikae's limit the findings end, as okikae's
+// run does: the batch that holds it is the last counted, whatever the threads did with the
+// batches after it. The piece is the second of its line, in a batch after the first's.
+TEST(PreviewBatches, PieceTooLongInALaterBatchEndsTheFindings) {
+  std::string input;
+  for (int line = 0; line < 60; ++line)
+    input +=
+        line == 30 ? std::string(1023, 'z') + "aaaaa\n" : "line q " + std::to_string(line) + "\n";
+  // Five a's grow to 1270 bytes, then 322,580, then past the limit, refused before it is made.
+  std::string list = "q\nQ\n";
+  for (int i = 0; i < 3; ++i) list += "a\n" + std::string(254, 'a') + "\n";
+  const auto whole = test_support::watch(input, list, kWhole, 100);
+  ASSERT_EQ(whole.status, RewriteStatus::kPieceTooLong);
+  ASSERT_TRUE(whole.found.too_long);
+  ASSERT_EQ(whole.found.too_long->line, 31u);
+  ASSERT_EQ(whole.found.too_long->offset, 1023u);
+  ASSERT_EQ(whole.found.changed_lines, 30u);
+  expect_as_whole(input, list, {1, 40, 200}, 100, "too long at line 31");
+}
+
 }  // namespace
 }  // namespace okikae::preview
