@@ -23,6 +23,27 @@ cmake --build --preset valgrind
 # would take the same engine paths again, one valgrind start per case, and is left to the
 # other builds.
 read -ra valgrind <<<"$(sed -n 's/^OKIKAE_E2E_LAUNCHER:STRING=//p' build-valgrind/CMakeCache.txt)"
-"${valgrind[@]}" build-valgrind/tests/unit_tests --gtest_brief=1 </dev/null
+# The unit tests in one shard per core (GoogleTest's own sharding), each under valgrind in a
+# process of its own; a failed shard's output is shown, every shard's status counts.
+shards=$(nproc)
+logs=$(mktemp -d)
+pids=()
+for ((shard = 0; shard < shards; ++shard)); do
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+    "${valgrind[@]}" build-valgrind/tests/unit_tests --gtest_brief=1 </dev/null \
+    >"$logs/$shard" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for ((shard = 0; shard < shards; ++shard)); do
+  if ! wait "${pids[$shard]}"; then
+    echo "--- unit tests under valgrind, shard $shard of $shards: failed"
+    cat "$logs/$shard"
+    failed=1
+  fi
+done
+rm -rf "$logs"
+[ "$failed" -eq 0 ] || exit 1
+echo "unit tests under valgrind: $shards shards passed"
 "${valgrind[@]}" build-valgrind/fuzz/fuzz_replay fuzz/regressions fuzz/corpus </dev/null
 ctest --preset valgrind </dev/null
