@@ -1,7 +1,6 @@
 #include "preview/batch_findings.hpp"
 
 #include <algorithm>
-#include <numeric>
 #include <tuple>
 
 #include "common/limits.hpp"
@@ -13,6 +12,7 @@ namespace {
 // Followed pieces kept for reuse at most.
 constexpr std::size_t kSpareChanged = 64;
 constexpr std::size_t kSpareBytes = 4 * kPieceCapacity;
+constexpr std::size_t kSpareStretches = kPieceCapacity;
 
 }  // namespace
 
@@ -98,12 +98,9 @@ void BatchFindings::pair_applied(std::uint64_t piece, std::uint64_t pair, std::s
     Changed& c = *p.changed;
     c.original.assign(before);
     c.tracked = before.size() <= kMostTrackedBytes;
-    if (c.tracked) {
-      c.owner.assign(before.size(), kFromInput);
-      c.origin.resize(before.size());
-      std::iota(c.origin.begin(), c.origin.end(), std::uint16_t{0});
-      c.removed_by.assign(before.size(), kFromInput);
-    }
+    c.now.clear();
+    c.removed.clear();
+    if (c.tracked) c.now.push_back({static_cast<std::uint32_t>(before.size()), kFromInput, 0});
   }
   Changed& changed = *p.changed;
   changed.tallies.push_back({pair, static_cast<std::uint32_t>(at.size())});
@@ -162,62 +159,65 @@ void BatchFindings::follow_bytes(Changed& changed, std::uint64_t line, std::uint
                                  std::string_view before, std::string_view after,
                                  std::span<const std::size_t> at, std::size_t size) {
   if (!changed.tracked) return;
+  const std::size_t replacement = (after.size() + at.size() * size - before.size()) / at.size();
+  const auto by = static_cast<std::uint32_t>(pair);
+  const std::vector<Stretch>& now = changed.now;
+  std::vector<Stretch>& next = now_scratch_;
+  next.clear();
+  // The stretches are passed once, from the text's start: stretch `k`, of which `used` bytes
+  // are passed, begins the bytes from `done` on.
+  std::size_t k = 0;
+  std::size_t used = 0;
+  std::size_t done = 0;
+  const auto pass = [&](std::size_t to) {
+    const Stretch& stretch = now[k];
+    const auto part = static_cast<std::uint32_t>(std::min(stretch.size - used, to - done));
+    const std::uint32_t from =
+        stretch.by == kFromInput ? stretch.from + static_cast<std::uint32_t>(used) : 0;
+    done += part;
+    used += part;
+    if (used == stretch.size) {
+      ++k;
+      used = 0;
+    }
+    return Stretch{part, stretch.by, from};
+  };
   for (const std::size_t place : at) {
-    const auto written =
-        std::find_if(changed.owner.begin() + place, changed.owner.begin() + place + size,
-                     [](std::uint32_t owner) { return owner != kFromInput; });
-    if (written == changed.owner.begin() + place + size) continue;
+    while (done < place) {
+      next.push_back(pass(place));
+    }
+    std::uint32_t written = kFromInput;  // the pair that wrote its first byte a pair wrote
+    while (done < place + size) {
+      const Stretch gone = pass(place + size);
+      if (gone.by == kFromInput)
+        changed.removed.push_back({gone.from, gone.size, by});
+      else if (written == kFromInput)
+        written = gone.by;
+    }
+    if (replacement > 0) next.push_back({static_cast<std::uint32_t>(replacement), by, 0});
+    if (written == kFromInput) continue;
     ++changed.tallies.back().chained;
     if (found_.chained.wants_one()) {
       ++found_.chained.waiting;
       Place sample = place_of(before, place, size, Encoding::kShiftJis, true, pair, line);
-      sample.sample.other_pair = sample.as_utf8->other_pair = *written;
+      sample.sample.other_pair = sample.as_utf8->other_pair = written;
       changed.samples.emplace_back(&found_.chained, std::move(sample));
     }
   }
+  while (k < now.size()) next.push_back(pass(before.size()));
   if (after.size() > kMostTrackedBytes) {
     changed.tracked = false;
-    changed.owner = {};
-    changed.origin = {};
+    changed.now = {};
+    changed.removed = {};
     return;
   }
-  const std::size_t replacement = (after.size() + at.size() * size - before.size()) / at.size();
-  const auto by = static_cast<std::uint32_t>(pair);
-  if (replacement == size) {
-    // Same length: every byte keeps its place, the maps are changed where they stand.
-    for (const std::size_t place : at) {
-      for (std::size_t k = place; k < place + size; ++k)
-        if (changed.origin[k] != kNoOrigin) changed.removed_by[changed.origin[k]] = by;
-      std::fill_n(changed.owner.begin() + place, size, by);
-      std::fill_n(changed.origin.begin() + place, size, kNoOrigin);
-    }
-    return;
-  }
-  std::vector<std::uint32_t>& owner = owner_scratch_;
-  std::vector<std::uint16_t>& origin = origin_scratch_;
-  owner.clear();
-  origin.clear();
-  std::size_t done = 0;
-  for (const std::size_t place : at) {
-    owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.begin() + place);
-    origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.begin() + place);
-    for (std::size_t k = place; k < place + size; ++k)
-      if (changed.origin[k] != kNoOrigin) changed.removed_by[changed.origin[k]] = by;
-    owner.insert(owner.end(), replacement, by);
-    origin.insert(origin.end(), replacement, kNoOrigin);
-    done = place + size;
-  }
-  owner.insert(owner.end(), changed.owner.begin() + done, changed.owner.end());
-  origin.insert(origin.end(), changed.origin.begin() + done, changed.origin.end());
   if (pieces_.size() == 1) {
-    // The one piece followed: its old maps become the scratch.
-    changed.owner.swap(owner);
-    changed.origin.swap(origin);
+    // The one piece followed: its old stretches become the scratch.
+    changed.now.swap(next);
     return;
   }
-  // Copied, not swapped: each piece keeps a map its own size while the batch waits.
-  changed.owner.assign(owner.begin(), owner.end());
-  changed.origin.assign(origin.begin(), origin.end());
+  // Copied, not swapped: each piece keeps stretches its own size while the batch waits.
+  changed.now.assign(next.begin(), next.end());
 }
 
 std::unique_ptr<BatchFindings::Changed> BatchFindings::fresh_changed() {
@@ -233,45 +233,48 @@ void BatchFindings::release(std::unique_ptr<Changed> changed) {
   for (const auto& waiting : changed->samples) --waiting.first->waiting;
   changed->samples.clear();
   // One grown large is let go: the spares stay small.
-  if (spare_.size() >= kSpareChanged || changed->owner.capacity() > kSpareBytes ||
-      changed->original.capacity() > kSpareBytes)
+  if (spare_.size() >= kSpareChanged || changed->now.capacity() > kSpareStretches ||
+      changed->removed.capacity() > kSpareStretches || changed->original.capacity() > kSpareBytes)
     return;
   changed->tallies.clear();
   spare_.push_back(std::move(changed));
 }
 
-void BatchFindings::find_shadowed(const Piece& piece) {
-  const Changed& changed = *piece.changed;
+void BatchFindings::find_shadowed(Piece& piece) {
+  Changed& changed = *piece.changed;
   if (!changed.tracked || list_.filed.empty()) return;
   const std::string& original = changed.original;
-  const std::vector<std::uint32_t>& removed_by = changed.removed_by;
-  const std::size_t n = original.size();
+  std::vector<Removal>& removed = changed.removed;
   const std::size_t reach = list_.filed.longest() - 1;
   // Only a text over a byte some pair replaced can have been taken away by the pairs before
-  // its own: the places looked at are the runs of such bytes and the `reach` bytes before
-  // each, never twice.
+  // its own: the places looked at are the bytes each removal replaced and the `reach` bytes
+  // before it, never twice. A text from before a removal counts only if it reaches into it;
+  // one from before a removal that another ends just before was looked at with that one.
+  std::sort(removed.begin(), removed.end(),
+            [](const Removal& a, const Removal& b) { return a.from < b.from; });
+  const auto applied_here = [&](std::uint32_t pair) {
+    const auto applied =
+        std::lower_bound(changed.tallies.begin(), changed.tallies.end(), pair,
+                         [](const Tally& tally, std::uint64_t p) { return tally.pair < p; });
+    return applied != changed.tallies.end() && applied->pair == pair;
+  };
   std::vector<Met>& met = met_;
   met.clear();
   std::size_t looked_to = 0;  // places before it are looked at
-  for (std::size_t run = 0; run < n;) {
-    if (removed_by[run] == kFromInput) {
-      ++run;
-      continue;
+  for (const Removal& removal : removed) {
+    const std::size_t run = removal.from;
+    const std::size_t end = run + removal.size;
+    for (std::size_t at = std::max(looked_to, run > reach ? run - reach : 0); at < run; ++at) {
+      list_.filed.reaching(original, at, run - at, [&](std::uint32_t pair, std::size_t size) {
+        if (!applied_here(pair)) met.push_back({pair, at, size, removal.by});
+      });
     }
-    std::size_t end = run + 1;
-    while (end < n && removed_by[end] != kFromInput) ++end;
-    for (std::size_t at = std::max(looked_to, run > reach ? run - reach : 0); at < end; ++at) {
+    for (std::size_t at = run; at < end; ++at) {
       list_.filed.starting_at(original, at, [&](std::uint32_t pair, std::size_t size) {
-        if (at < run && at + size <= run) return;  // over no replaced byte
-        const auto applied =
-            std::lower_bound(changed.tallies.begin(), changed.tallies.end(), pair,
-                             [](const Tally& tally, std::uint64_t p) { return tally.pair < p; });
-        if (applied != changed.tallies.end() && applied->pair == pair) return;
-        met.push_back({pair, at, size, removed_by[std::max(at, run)]});
+        if (!applied_here(pair)) met.push_back({pair, at, size, removal.by});
       });
     }
     looked_to = end;
-    run = end;
   }
   std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
     return std::tie(a.pair, a.at) < std::tie(b.pair, b.at);
@@ -309,9 +312,22 @@ void BatchFindings::keep_change(const Piece& piece, std::string_view text) {
   shown.after.assign(text.substr(0, kMostShownBytes));
   shown.tracked = changed.tracked;
   if (changed.tracked) {
-    shown.removed_by.assign(changed.removed_by.begin(),
-                            changed.removed_by.begin() + shown.before.size());
-    shown.written_by.assign(changed.owner.begin(), changed.owner.begin() + shown.after.size());
+    // Byte by byte for the bytes shown.
+    shown.removed_by.assign(shown.before.size(), kFromInput);
+    for (const Removal& removal : changed.removed) {
+      if (removal.from >= shown.before.size()) continue;
+      std::fill_n(shown.removed_by.begin() + removal.from,
+                  std::min<std::size_t>(removal.size, shown.before.size() - removal.from),
+                  removal.by);
+    }
+    shown.written_by.reserve(shown.after.size());
+    for (const Stretch& stretch : changed.now) {
+      if (shown.written_by.size() >= shown.after.size()) break;
+      shown.written_by.insert(
+          shown.written_by.end(),
+          std::min<std::size_t>(stretch.size, shown.after.size() - shown.written_by.size()),
+          stretch.by);
+    }
   }
   found_.changes.push_back(std::move(shown));
 }

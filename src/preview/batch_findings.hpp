@@ -33,9 +33,6 @@ inline constexpr std::size_t kMostTrackedBytes = std::size_t{256} * 1024;
 // Bytes of a changed piece kept for showing, each side.
 inline constexpr std::size_t kMostShownBytes = std::size_t{16} * 1024;
 
-// The origin of a byte a pair wrote.
-inline constexpr std::uint16_t kNoOrigin = 0xFFFF;
-
 // What a batch is to keep the details of: no more than the run still wants when it begins.
 struct BatchWants {
   std::size_t damaged_cp932 = kSamplesKept;  // first places of each kind
@@ -124,17 +121,30 @@ class BatchFindings final : public BatchObserver {
     std::uint32_t damaged_utf8 = 0;
     std::uint32_t chained = 0;
   };
-  // What is followed of a piece some pair changed.
+  // Bytes of a changed piece's text now that come from one place: `size` bytes of the piece
+  // as read, from its byte `from` on (`by` kFromInput), or bytes pair `by` wrote.
+  struct Stretch {
+    std::uint32_t size = 0;
+    std::uint32_t by = kFromInput;
+    std::uint32_t from = 0;
+  };
+  // Bytes of the piece as read that a pair replaced: `size` from `from` on, by pair `by`.
+  struct Removal {
+    std::uint32_t from = 0;
+    std::uint32_t size = 0;
+    std::uint32_t by = 0;
+  };
+  // What is followed of a piece some pair changed. Who made each byte is kept as stretches,
+  // not byte by byte: a pair's change costs its occurrences and the stretches, whatever the
+  // piece's length, and the runs of replaced bytes are at hand for find_shadowed.
   struct Changed {
     std::string original;                            // the piece as read
     std::vector<Tally> tallies;                      // one per pair that changed it, in
                                                      // ascending order of pairs
     std::vector<std::pair<Places*, Place>> samples;  // first places, waiting likewise
-    bool tracked = true;                             // the per-byte maps below are kept
-    std::vector<std::uint32_t> owner;       // per byte of the text now: kFromInput or its pair
-    std::vector<std::uint16_t> origin;      // per byte now: its place in `original` (a piece
-                                            // as read fits), or kNoOrigin for bytes a pair wrote
-    std::vector<std::uint32_t> removed_by;  // per byte of `original`: the pair that replaced it
+    bool tracked = true;                             // the stretches and removals are kept
+    std::vector<Stretch> now;                        // the text now, in order, none empty
+    std::vector<Removal> removed;  // never overlapping; as replaced (find_shadowed sorts them)
   };
   struct Piece {
     std::uint64_t line = 0;  // from 1
@@ -159,7 +169,7 @@ class BatchFindings final : public BatchObserver {
   // A Changed for a piece, reused when one is spare; `release` gives one back.
   std::unique_ptr<Changed> fresh_changed();
   void release(std::unique_ptr<Changed> changed);
-  void find_shadowed(const Piece& piece);
+  void find_shadowed(Piece& piece);
   void keep_change(const Piece& piece, std::string_view text);
 
   const ListSummary& list_;
@@ -173,8 +183,7 @@ class BatchFindings final : public BatchObserver {
   std::uint64_t offset_ = 0;          // bytes of that line before the next piece, in the batch
   std::uint64_t pieces_in_line_ = 0;  // pieces of the current line read so far
   std::vector<std::unique_ptr<Changed>> spare_;  // followed pieces written, kept for reuse
-  std::vector<std::uint32_t> owner_scratch_;     // the next owners and origins being built
-  std::vector<std::uint16_t> origin_scratch_;
+  std::vector<Stretch> now_scratch_;             // the next stretches being built
   // A filed text over replaced bytes of a piece, of a pair that did not change the piece.
   struct Met {
     std::uint64_t pair;

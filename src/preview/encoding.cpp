@@ -1,5 +1,7 @@
 #include "preview/encoding.hpp"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "preview/cp932.hpp"
@@ -37,6 +39,21 @@ std::size_t ascii_run(std::string_view bytes, std::size_t at) {
   return at - start;
 }
 
+// What each byte is to code page 932's structure, as three bits: bit 0, it leads a
+// double-byte character; bit 1, it is wrong where a character starts; bit 2, it is wrong
+// after a lead byte.
+constexpr std::array<std::uint8_t, 256> kCp932Roles = [] {
+  std::array<std::uint8_t, 256> roles{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    const bool lead = is_cp932_lead(b);
+    const bool wrong_first = !lead && cp932_single(b) == 0;
+    roles[byte] = static_cast<std::uint8_t>((lead ? 1 : 0) | (wrong_first ? 2 : 0) |
+                                            (is_cp932_trail(b) ? 0 : 4));
+  }
+  return roles;
+}();
+
 }  // namespace
 
 std::string_view encoding_name(Encoding encoding) {
@@ -65,25 +82,11 @@ void EncodingDetector::feed(std::string_view bytes) {
   // Neither UTF-8 nor code page 932 and a byte past 0x7F seen: the verdict stays "other".
   if (high_ && !utf8_ && !sjis_) return;
   std::size_t at = 0;
-  if (!utf8_ && sjis_) {
-    // Past the first byte that is no UTF-8, only code page 932's structure is followed.
-    for (; at < bytes.size(); ++at) {
-      const auto byte = static_cast<unsigned char>(bytes[at]);
-      if (sjis_trail_) {
-        sjis_trail_ = false;
-        if (!is_cp932_trail(byte)) break;
-      } else if (byte >= 0x80) {
-        if (is_cp932_lead(byte)) {
-          sjis_trail_ = true;
-        } else if (cp932_single(byte) == 0) {
-          break;
-        }
-      }
-    }
-    if (at < bytes.size()) sjis_ = false;
-    return;
-  }
   while (at < bytes.size()) {
+    if (!utf8_ && sjis_) {
+      feed_cp932(bytes.substr(at));
+      return;
+    }
     if (utf8_pending_ == 0 && !sjis_trail_) {
       at += ascii_run(bytes, at);
       if (at == bytes.size()) break;
@@ -114,6 +117,21 @@ void EncodingDetector::feed(std::string_view bytes) {
       }
     }
   }
+}
+
+void EncodingDetector::feed_cp932(std::string_view bytes) {
+  // Without a branch per byte: whether the next byte must be a trail byte is the one thing
+  // carried from byte to byte (a lead byte flips it, any other byte clears it), and a wrong
+  // byte is remembered until the end.
+  unsigned trail = sjis_trail_ ? 1 : 0;
+  unsigned wrong = 0;
+  for (const char byte : bytes) {
+    const unsigned role = kCp932Roles[static_cast<unsigned char>(byte)];
+    wrong |= role >> (1 + trail);
+    trail = (trail ^ 1) & role;
+  }
+  sjis_ = (wrong & 1) == 0;
+  sjis_trail_ = trail != 0;
 }
 
 void EncodingDetector::take(const EncodingDetector& next) {

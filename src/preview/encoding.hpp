@@ -31,6 +31,9 @@ class EncodingDetector {
   void take(const EncodingDetector& next);
 
  private:
+  // Takes the next bytes once they are known to be no UTF-8: code page 932's structure alone.
+  void feed_cp932(std::string_view bytes);
+
   std::size_t fed_ = 0;      // bytes fed so far
   bool bom_ = false;         // the text began with EF BB BF
   bool high_ = false;        // a byte past 0x7F was seen

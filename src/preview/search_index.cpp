@@ -18,6 +18,7 @@ void SearchIndex::add(std::uint32_t pair, std::string_view search) {
     const std::size_t key = first << 8 | static_cast<unsigned char>(search[1]);
     double_[key].push_back(entry);
     filed_keys_[key / 64] |= std::uint64_t{1} << (key % 64);
+    longest_by_key_[key] = std::max(longest_by_key_[key], static_cast<std::uint8_t>(search.size()));
     starts_[key / 64] |= std::uint64_t{1} << (key % 64);
   }
 }

@@ -34,6 +34,20 @@ class SearchIndex {
         found(entry.pair, std::size_t{entry.size});
     }
   }
+  // Calls `found(pair, size)` for every filed text that `text` holds from `at` on and that is
+  // longer than `past` bytes (at least 1), so that it reaches `past` bytes past `at`.
+  template <typename Found>
+  void reaching(std::string_view text, std::size_t at, std::size_t past, Found found) const {
+    if (at + 1 >= text.size()) return;
+    const std::size_t key =
+        static_cast<unsigned char>(text[at]) << 8 | static_cast<unsigned char>(text[at + 1]);
+    if (longest_by_key_[key] <= past) return;
+    for (const Entry& entry : double_[key]) {
+      if (entry.size <= past || entry.size > text.size() - at) continue;
+      if (text.compare(at, entry.size, texts_, entry.offset, entry.size) == 0)
+        found(entry.pair, std::size_t{entry.size});
+    }
+  }
 
  private:
   struct Entry {
@@ -53,6 +67,8 @@ class SearchIndex {
   // A bit per two bytes some filed text starts with: a text of one byte sets every
   // key it begins.
   std::vector<std::uint64_t> starts_ = std::vector<std::uint64_t>(65536 / 64);
+  // The longest text of two bytes or more filed under each two first bytes; 0 for none.
+  std::vector<std::uint8_t> longest_by_key_ = std::vector<std::uint8_t>(65536);
   std::size_t longest_ = 0;
 };
 

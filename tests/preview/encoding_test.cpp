@@ -27,6 +27,16 @@ TEST(Encoding, TellsEachEncodingWhateverTheParts) {
       {"utf8 with bom", "\xEF\xBB\xBF\xE6\xA0\xAA", Encoding::kUtf8Bom},
       {"lone lead byte at the end", "ab\x83", Encoding::kOther},
       {"byte 0xFF", "ab\xFF", Encoding::kOther},
+      // No UTF-8 from the first byte on: the rest is judged as code page 932 alone.
+      {"sjis lead before 0x80", "\x83\x41\x83\x80 \x83\x83\x82\xA0", Encoding::kShiftJis},
+      {"sjis lead before a space", "\x83\x41\x83 a", Encoding::kOther},
+      {"sjis lead before 0x7F", "\x83\x41\x83\x7F", Encoding::kOther},
+      {"sjis lead before 0xFD", "\x83\x41\x83\xFD", Encoding::kOther},
+      {"sjis 0xA0 alone", "\x83\x41 \xA0 ", Encoding::kOther},
+      {"sjis 0x80 alone", "\x83\x41\x80", Encoding::kOther},
+      {"sjis lone lead at the end", "\x83\x41\xB1\x83", Encoding::kOther},
+      {"sjis odd run of leads", "\x83\x41\x81\x81\x81\x41", Encoding::kShiftJis},
+      {"sjis even run of leads", "\x83\x41\x81\x81\x81\x81\xA0", Encoding::kOther},
   };
   for (const EncodingCase& c : cases) {
     EncodingDetector whole;

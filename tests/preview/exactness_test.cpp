@@ -1,9 +1,11 @@
 // The preview's counts and shown lines against the model run pair by pair: the times each
-// pair applied, the lines it changed, the changed lines, and the "after" of every shown
-// piece byte for byte; on random runs, held and streamed, the held ones also in small
-// batches on several threads, and on cuts of the benchmark's workloads.
+// pair applied, the lines it changed, its chains and shadowed pieces, the changed lines, and
+// the "after" of every shown piece byte for byte with who made each byte; on random runs, held and
+// streamed, the held ones also in small batches on several threads, and on cuts of the benchmark's
+// workloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +25,10 @@ struct Expected {
   std::map<std::size_t, std::uint64_t> applied;        // by pair number
   std::map<std::size_t, std::uint64_t> lines_changed;  // by pair number
   std::vector<std::string> changed_afters;             // changed pieces' final texts, in order
+  std::map<std::size_t, std::uint64_t> chained;        // by pair number
+  std::map<std::size_t, std::uint64_t> shadowed;       // by pair number
+  // Per changed piece, in order: who replaced each byte of it as read, who wrote each now.
+  std::vector<std::vector<std::uint32_t>> removed_by, written_by;
   std::uint64_t changed_lines = 0;
   bool too_long = false;
 };
@@ -48,23 +54,75 @@ Expected expected_of(const std::string& input, const std::string& list) {
   Expected expected;
   std::map<std::size_t, std::string> final_text;  // of the changed pieces
   std::map<std::size_t, std::uint64_t> last_line;
-  const model::Rewrite run =
-      model::rewrite({input}, {list},
-                     [&](std::size_t piece, std::size_t pair, const std::string& before,
-                         const std::string& after) {
-                       expected.applied[pair] += occurrences(before, applying[pair].first);
-                       if (last_line[pair] != line_of[piece]) {
-                         last_line[pair] = line_of[piece];
-                         ++expected.lines_changed[pair];
-                       }
-                       final_text[piece] = after;
-                     });
+  // Who made each byte of a changed piece, followed byte by byte.
+  struct Owners {
+    std::string original;
+    std::vector<std::uint32_t> removed_by;  // per byte of `original`
+    std::vector<std::uint32_t> owner;       // per byte now: kFromInput or the pair that wrote it
+    std::vector<std::size_t> origin;        // per byte now: its place in `original`, or npos
+    std::vector<std::size_t> applied;       // the pairs that changed it
+  };
+  std::map<std::size_t, Owners> owners;
+  const model::Rewrite run = model::rewrite(
+      {input}, {list},
+      [&](std::size_t piece, std::size_t pair, const std::string& before,
+          const std::string& after) {
+        expected.applied[pair] += occurrences(before, applying[pair].first);
+        if (last_line[pair] != line_of[piece]) {
+          last_line[pair] = line_of[piece];
+          ++expected.lines_changed[pair];
+        }
+        final_text[piece] = after;
+        auto [at, fresh] = owners.try_emplace(piece);
+        Owners& o = at->second;
+        if (fresh) {
+          o.original = before;
+          o.removed_by.assign(before.size(), kFromInput);
+          o.owner.assign(before.size(), kFromInput);
+          for (std::size_t k = 0; k < before.size(); ++k) o.origin.push_back(k);
+        }
+        o.applied.push_back(pair);
+        const std::string& search = applying[pair].first;
+        const std::string& replacement = applying[pair].second;
+        std::vector<std::uint32_t> owner;
+        std::vector<std::size_t> origin;
+        std::size_t done = 0;
+        for (auto place = before.find(search); place != std::string::npos;
+             place = before.find(search, place + search.size())) {
+          owner.insert(owner.end(), o.owner.begin() + done, o.owner.begin() + place);
+          origin.insert(origin.end(), o.origin.begin() + done, o.origin.begin() + place);
+          bool chained = false;
+          for (std::size_t k = place; k < place + search.size(); ++k) {
+            chained = chained || o.owner[k] != kFromInput;
+            if (o.origin[k] != std::string::npos)
+              o.removed_by[o.origin[k]] = static_cast<std::uint32_t>(pair);
+          }
+          if (chained) ++expected.chained[pair];
+          owner.insert(owner.end(), replacement.size(), static_cast<std::uint32_t>(pair));
+          origin.insert(origin.end(), replacement.size(), std::string::npos);
+          done = place + search.size();
+        }
+        owner.insert(owner.end(), o.owner.begin() + done, o.owner.end());
+        origin.insert(origin.end(), o.origin.begin() + done, o.origin.end());
+        o.owner = std::move(owner);
+        o.origin = std::move(origin);
+      });
   expected.too_long = run.status == model::Status::kPieceTooLong;
   std::uint64_t last_changed = 0;
   for (auto& [piece, text] : final_text) {
     if (expected.too_long && piece + 1 == pieces.size()) continue;
     if (!text.empty() && text.back() == '\n') text.pop_back();
     expected.changed_afters.push_back(text);
+    Owners& o = owners.at(piece);
+    // A pair's text held by the piece as read that it did not change was shadowed.
+    for (std::size_t pair = 0; pair < applying.size(); ++pair)
+      if (std::find(o.applied.begin(), o.applied.end(), pair) == o.applied.end() &&
+          o.original.find(applying[pair].first) != std::string::npos)
+        ++expected.shadowed[pair];
+    if (!o.original.empty() && o.original.back() == '\n') o.removed_by.pop_back();
+    if (o.owner.size() > text.size()) o.owner.pop_back();
+    expected.removed_by.push_back(o.removed_by);
+    expected.written_by.push_back(o.owner);
     if (line_of[piece] != last_changed) ++expected.changed_lines;
     last_changed = line_of[piece];
   }
@@ -90,10 +148,26 @@ void expect_exact(const std::string& input, const std::string& list, RewriteSett
       EXPECT_EQ(findings.applied, 0u) << name << " pair " << pair;
     }
   }
+  for (const auto& [pair, findings] : found.pairs) {
+    const auto count = [&](const std::map<std::size_t, std::uint64_t>& of) {
+      return of.contains(pair) ? of.at(pair) : 0;
+    };
+    EXPECT_EQ(findings.chained, count(expected.chained)) << name << " pair " << pair;
+    EXPECT_EQ(findings.shadowed, count(expected.shadowed)) << name << " pair " << pair;
+  }
+  for (const auto& [pair, chained] : expected.chained)
+    EXPECT_TRUE(found.pairs.contains(pair)) << name << " chained pair " << pair;
+  for (const auto& [pair, shadowed] : expected.shadowed)
+    EXPECT_TRUE(found.pairs.contains(pair)) << name << " shadowed pair " << pair;
   EXPECT_EQ(found.changed_lines, expected.changed_lines) << name;
   ASSERT_EQ(found.changes.size(), expected.changed_afters.size()) << name;
-  for (std::size_t i = 0; i < found.changes.size(); ++i)
-    EXPECT_EQ(found.changes[i].after, expected.changed_afters[i]) << name << " change " << i;
+  for (std::size_t i = 0; i < found.changes.size(); ++i) {
+    const ChangedPiece& change = found.changes[i];
+    EXPECT_EQ(change.after, expected.changed_afters[i]) << name << " change " << i;
+    if (!change.tracked || change.cut_short) continue;
+    EXPECT_EQ(change.removed_by, expected.removed_by[i]) << name << " change " << i;
+    EXPECT_EQ(change.written_by, expected.written_by[i]) << name << " change " << i;
+  }
 }
 
 // A list of short pairs over the random text's alphabet, some growing, some emptying.
