@@ -161,14 +161,18 @@ void BatchFindings::follow_bytes(Changed& changed, std::uint64_t line, std::uint
   if (!changed.tracked) return;
   const std::size_t replacement = (after.size() + at.size() * size - before.size()) / at.size();
   const auto by = static_cast<std::uint32_t>(pair);
-  const std::vector<Stretch>& now = changed.now;
+  std::vector<Stretch>& now = changed.now;
   std::vector<Stretch>& next = now_scratch_;
   next.clear();
-  // The stretches are passed once, from the text's start: stretch `k`, of which `used` bytes
-  // are passed, begins the bytes from `done` on.
+  // Only the stretches from the one the first occurrence begins in to the one the last ends
+  // in change: they are built anew in `next` and put in their place, the others left as they
+  // are. Those are passed once: stretch `k`, of which `used` bytes are passed, begins the
+  // bytes from `done` on.
   std::size_t k = 0;
   std::size_t used = 0;
   std::size_t done = 0;
+  while (done + now[k].size <= at.front()) done += now[k++].size;
+  const std::size_t first = k;
   const auto pass = [&](std::size_t to) {
     const Stretch& stretch = now[k];
     const auto part = static_cast<std::uint32_t>(std::min(stretch.size - used, to - done));
@@ -204,20 +208,25 @@ void BatchFindings::follow_bytes(Changed& changed, std::uint64_t line, std::uint
       changed.samples.emplace_back(&found_.chained, std::move(sample));
     }
   }
-  while (k < now.size()) next.push_back(pass(before.size()));
+  if (used > 0) next.push_back(pass(done + now[k].size - used));  // the rest of the last one
   if (after.size() > kMostTrackedBytes) {
     changed.tracked = false;
     changed.now = {};
     changed.removed = {};
     return;
   }
-  if (pieces_.size() == 1) {
-    // The one piece followed: its old stretches become the scratch.
-    changed.now.swap(next);
-    return;
+  // Stretches `first` to `k` (not included) become those of `next`.
+  const std::size_t replaced = k - first;
+  const auto at_first = now.begin() + static_cast<std::ptrdiff_t>(first);
+  if (next.size() >= replaced) {
+    std::copy_n(next.begin(), replaced, at_first);
+    now.insert(at_first + static_cast<std::ptrdiff_t>(replaced),
+               next.begin() + static_cast<std::ptrdiff_t>(replaced), next.end());
+  } else {
+    std::copy(next.begin(), next.end(), at_first);
+    now.erase(at_first + static_cast<std::ptrdiff_t>(next.size()),
+              at_first + static_cast<std::ptrdiff_t>(replaced));
   }
-  // Copied, not swapped: each piece keeps stretches its own size while the batch waits.
-  changed.now.assign(next.begin(), next.end());
 }
 
 std::unique_ptr<BatchFindings::Changed> BatchFindings::fresh_changed() {
@@ -264,12 +273,16 @@ void BatchFindings::find_shadowed(Piece& piece) {
   for (const Removal& removal : removed) {
     const std::size_t run = removal.from;
     const std::size_t end = run + removal.size;
+    // Most places start no filed text long enough: their first bytes tell, before any
+    // entry is looked at.
     for (std::size_t at = std::max(looked_to, run > reach ? run - reach : 0); at < run; ++at) {
+      if (list_.filed.longest_from(original, at) <= run - at) continue;
       list_.filed.reaching(original, at, run - at, [&](std::uint32_t pair, std::size_t size) {
         if (!applied_here(pair)) met.push_back({pair, at, size, removal.by});
       });
     }
     for (std::size_t at = run; at < end; ++at) {
+      if (list_.filed.longest_from(original, at) == 0) continue;
       list_.filed.starting_at(original, at, [&](std::uint32_t pair, std::size_t size) {
         if (!applied_here(pair)) met.push_back({pair, at, size, removal.by});
       });

@@ -14,6 +14,8 @@ void SearchIndex::add(std::uint32_t pair, std::string_view search) {
     single_[first].push_back(entry);
     for (std::size_t key = first << 8; key < (first + 1u) << 8; key += 64)
       starts_[key / 64] = ~0ull;
+    for (std::size_t key = first << 8; key < (first + 1u) << 8; ++key)
+      longest_by_key_[key] = std::max<std::uint8_t>(longest_by_key_[key], 1);
   } else {
     const std::size_t key = first << 8 | static_cast<unsigned char>(search[1]);
     double_[key].push_back(entry);

@@ -18,6 +18,14 @@ class SearchIndex {
   // Longest text filed; 0 when none is.
   std::size_t longest() const { return longest_; }
   bool empty() const { return longest_ == 0; }
+  // The longest filed text that can start at `at` of `text`, as its first two bytes tell
+  // (its first alone at the text's last byte); 0 when none can: a cheap test before
+  // starting_at or reaching.
+  std::size_t longest_from(std::string_view text, std::size_t at) const {
+    const auto first = static_cast<unsigned char>(text[at]);
+    if (at + 1 >= text.size()) return single_[first].empty() ? 0 : 1;
+    return longest_by_key_[first << 8 | static_cast<unsigned char>(text[at + 1])];
+  }
   // Calls `found(pair, size)` for every filed text that `text` holds from `at` on.
   template <typename Found>
   void starting_at(std::string_view text, std::size_t at, Found found) const {
@@ -67,7 +75,8 @@ class SearchIndex {
   // A bit per two bytes some filed text starts with: a text of one byte sets every
   // key it begins.
   std::vector<std::uint64_t> starts_ = std::vector<std::uint64_t>(65536 / 64);
-  // The longest text of two bytes or more filed under each two first bytes; 0 for none.
+  // The longest text filed under each two first bytes, or of one byte filed under the first
+  // of them; 0 for none.
   std::vector<std::uint8_t> longest_by_key_ = std::vector<std::uint8_t>(65536);
   std::size_t longest_ = 0;
 };
