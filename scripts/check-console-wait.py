@@ -4,11 +4,15 @@
 Started on a terminal of its own (wine gives it a console on which it is the only
 process, as Explorer does on a double-click), it must run the example, say in one last
 line that it waits for Enter, and wait; after a failed run too. Started from cmd on that
-terminal, or through pipes, it must end by itself and never write that line.
+terminal, or through pipes, it must end by itself and never write that line. Where FOLDER
+holds okikae-preview.exe too, the same goes for it given sample.txt as a file dropped on it
+is: alone on its console it writes its report, says that it waits and waits; from cmd it
+ends by itself.
 
     scripts/check-console-wait.py WINE_LOADER FOLDER
 
-FOLDER holds okikae.exe, reference.r and sample.txt; the runs write output.txt there.
+FOLDER holds okikae.exe, reference.r and sample.txt; the runs write output.txt there (and
+okikae-preview.html).
 """
 
 import os
@@ -59,17 +63,17 @@ def read_available(master, into, seconds):
             break
 
 
-def run_on_terminal(command, folder, name, expected_output, expected_status):
-    """Runs `command` on a fresh terminal and types `name`; waits until output.txt holds
-    `expected_output` (None: until the process ends or shows the waiting line), and returns
-    whether it was still running then, and the lines the terminal showed before Enter. A
-    run that waits is sent Enter and must end with `expected_status`."""
+def run_on_terminal(command, folder, name, expected_output, expected_status, env=None):
+    """Runs `command` on a fresh terminal and types `name` (None: nothing); waits until
+    output.txt holds `expected_output` (None: until the process ends or shows the waiting
+    line), and returns whether it was still running then, and the lines the terminal showed
+    before Enter. A run that waits is sent Enter and must end with `expected_status`."""
     output = os.path.join(folder, "output.txt")
     if os.path.exists(output):
         os.remove(output)
     master, slave = pty.openpty()
     process = subprocess.Popen(command, cwd=folder, stdin=slave, stdout=slave,
-                               stderr=slave, start_new_session=True)
+                               stderr=slave, start_new_session=True, env=env)
     os.close(slave)
     shown = bytearray()
 
@@ -80,14 +84,15 @@ def run_on_terminal(command, folder, name, expected_output, expected_status):
 
     try:
         read_available(master, shown, 5)
-        os.write(master, name + b"\r")
+        if name is not None:
+            os.write(master, name + b"\r")
         deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
             read_available(master, shown, 0.5)
             if done():
                 break
         else:
-            sys.exit(f"FAILED: {command}: typed {name!r}, the run never ended; "
+            sys.exit(f"FAILED: {command}: given {name!r}, the run never ended; "
                      f"shown: {bytes(shown)!r}")
         read_available(master, shown, SETTLE)
         waiting = process.poll() is None
@@ -96,7 +101,7 @@ def run_on_terminal(command, folder, name, expected_output, expected_status):
             os.write(master, b"\r")
             process.wait(PATIENCE)
         if process.returncode != expected_status:
-            sys.exit(f"FAILED: {command}: typed {name!r}, ended with {process.returncode}")
+            sys.exit(f"FAILED: {command}: given {name!r}, ended with {process.returncode}")
         return waiting, lines_shown(shown_before_enter)
     finally:
         if process.poll() is None:
@@ -133,6 +138,36 @@ def main():
     if any("Enter" in line for line in shown):
         sys.exit(f"FAILED: started from cmd, okikae.exe said it waits: {shown!r}")
     print(f"started from cmd: ended by itself; the terminal showed {shown!r}")
+
+    if os.path.exists(os.path.join(folder, "okikae-preview.exe")):
+        check_preview(wine, folder)
+
+
+def check_preview(wine, folder):
+    """okikae-preview.exe given sample.txt as a drop gives it: alone on its console it writes
+    its report and waits, saying so; from cmd it ends by itself."""
+    report = os.path.join(folder, "okikae-preview.html")
+    # Its default browser is not started: wine's would look for one on this machine.
+    env = dict(os.environ, WINEDLLOVERRIDES="winebrowser.exe=d")
+    for command, alone in (([wine, "okikae-preview.exe", "sample.txt"], True),
+                           ([wine, "cmd", "/c", "okikae-preview.exe", "sample.txt"], False)):
+        if os.path.exists(report):
+            os.remove(report)
+        waits, shown = run_on_terminal(command, folder, None, None, 0, env)
+        if not os.path.exists(report) or b"kabushiki" not in open(report, "rb").read():
+            sys.exit(f"FAILED: {command}: no report of sample.txt; the terminal showed {shown!r}")
+        if waits != alone:
+            sys.exit(f"FAILED: {command}: {'did not wait' if alone else 'waited'} for Enter; "
+                     f"the terminal showed {shown!r}")
+        if alone and (not shown or shown[-1] != WAITING or shown.count(WAITING) != 1):
+            sys.exit(f"FAILED: {command} waited, but its last line is not {WAITING!r}: the "
+                     f"terminal showed {shown!r}")
+        if not alone and any("Enter" in line for line in shown):
+            sys.exit(f"FAILED: {command} said it waits: {shown!r}")
+        print(f"okikae-preview {'alone on its console' if alone else 'started from cmd'}, "
+              f"given sample.txt: wrote its report, "
+              f"{'said that it waits and waited for Enter' if alone else 'ended by itself'}; "
+              f"the terminal showed {shown!r}")
 
 
 if __name__ == "__main__":

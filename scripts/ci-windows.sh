@@ -121,6 +121,8 @@ grep -q kabushiki "$example/output.txt" || fail "the example's output.txt is not
 echo "okikae.exe started in the unpacked folder rewrote sample.txt"
 
 echo "=== the console window: kept open after a run alone on its console, never from cmd"
+# okikae-preview.exe too, the x86_64 build in its place, given a file as a drop gives it.
+[ "$preview" -eq 0 ] || cp build-win64/okikae-preview.exe "$example/"
 python3 scripts/check-console-wait.py "$wine_loader" "$example"
 
 [ "$preview" -eq 1 ] || exit 0

@@ -6,9 +6,11 @@
 #include <variant>
 #include <vector>
 
+#include "batch/messages.hpp"
 #include "common/file.hpp"
 #include "preview/options.hpp"
 #include "preview/preview_run.hpp"
+#include "preview/segments.hpp"
 #include "preview/terminal.hpp"
 
 #ifdef _WIN32
@@ -62,6 +64,15 @@ int main(int argc, char** argv) {
       if (status == 0 && own_window && !options.text) open_in_browser(options.report);
     }
   }
-  if (own_window) okikae::wait_for_enter();
+  if (own_window) {
+    // As okikae says it on a window of its own: a window that waits without a word looks
+    // hung. okikae's line, in the console's encoding, with a CR LF line end.
+    std::string_view line = okikae::messages::kPressEnterToClose;
+    line.remove_suffix(1);  // its LF
+    out.write(preview::for_terminal(preview::readable(line, preview::Encoding::kShiftJis),
+                                    preview::terminal_encoding()) +
+              "\r\n");
+    okikae::wait_for_enter();
+  }
   return status;
 }
