@@ -182,6 +182,14 @@ constexpr bool byte_too_common(std::size_t seen, std::size_t sample_bytes) {
   return seen * kCommonByteShare >= sample_bytes;
 }
 
+// Places a unit's pass tests together, four loads of sixteen and one branch, once sixteen
+// held no place where a text can start: a sparse unit passes over text as fast as memchr
+// would. Measured on one core: growth-units (units of 1-byte texts over pieces grown to
+// 170 KB) 0.044 s with sixteen places at a time, 0.034 with 32, 0.035 with 64, 0.031 with
+// 128; 64 also serves lines of a hundred bytes, where 128 would never start; fullwidth-62
+// within noise for all.
+inline constexpr std::size_t kClearRunBytes = 64;
+
 // Keys past which the prefilter is never chosen: its 8 buckets of more than 512 keys each
 // accept nearly every byte, so nearly every place would be a candidate (and its tables
 // take no memory then). On the benchmark's lists of 300 pairs and more, 60% and more of

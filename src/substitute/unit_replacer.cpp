@@ -187,7 +187,8 @@ void UnitReplacer::index_by_start() {
   return kNone;
 }
 
-bool UnitReplacer::too_long(std::string_view piece, std::size_t limit, std::size_t& size) const {
+bool UnitReplacer::too_long(std::string_view piece, std::size_t first, std::uint16_t first_member,
+                            std::size_t limit, std::size_t& size) const {
   size = piece.size() + piece.size() / shortest_ * most_growth_;
   // The pass makes room for the whole result before writing it, so a bound far past the piece
   // (a grown piece meeting long replacements) would cost a zero-fill of many times what the
@@ -196,8 +197,8 @@ bool UnitReplacer::too_long(std::string_view piece, std::size_t limit, std::size
   if (most_growth_ == 0 || (size <= limit && size - piece.size() <= uncounted_room)) return false;
   // Counted per member, so that the length after each member in turn can be checked.
   std::vector<std::size_t> counts(members_.size(), 0);
-  std::uint16_t member = kNone;
-  for (std::size_t at = next_match(piece, 0, member); at < piece.size();
+  std::uint16_t member = first_member;
+  for (std::size_t at = first; at < piece.size();
        at = next_match(piece, at + members_[member].search.size(), member))
     ++counts[member];
   size = piece.size();
@@ -215,19 +216,45 @@ bool UnitReplacer::too_long(std::string_view piece, std::size_t limit, std::size
   return false;
 }
 
+std::size_t UnitReplacer::clear_until(const unsigned char* bytes, std::size_t from,
+                                      std::size_t size) const {
+  // Four loads of sixteen places, each with the byte after it, tested together: one branch
+  // per 64 bytes where a search leads with memchr, 16 a branch where it tested every block.
+  const unsigned char first_low = first_low_, first_span = first_span_;
+  const unsigned char second_low = second_low_, second_span = second_span_;
+  const bool second_byte = second_span != 0xFF;  // a unit of 1-byte texts tests one byte
+  for (; from + kClearRun < size; from += kClearRun) {
+    lanes::Bytes any{};
+    for (std::size_t at = from; at < from + kClearRun; at += lanes::kWidth) {
+      lanes::Bytes in_range = lanes::within(lanes::load(bytes + at), first_low, first_span);
+      if (second_byte)
+        in_range &= lanes::within(lanes::load(bytes + at + 1), second_low, second_span);
+      any |= in_range;
+    }
+    if (lanes::Mask(any).any()) break;
+  }
+  return from;
+}
+
 std::size_t UnitReplacer::next_match(std::string_view text, std::size_t from,
                                      std::uint16_t& member) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   // Sixteen places at a time, each loaded with the byte after it (so one more byte must
   // follow the sixteen); a place goes on to match_at only when both bytes are in range.
-  for (; from + lanes::kWidth < size; from += lanes::kWidth) {
+  // Past sixteen with none, the places are passed over sixty-four at a time.
+  while (from + lanes::kWidth < size) {
     lanes::Mask mask(lanes::within(lanes::load(bytes + from), first_low_, first_span_) &
                      lanes::within(lanes::load(bytes + from + 1), second_low_, second_span_));
+    if (!mask.any()) {
+      from = clear_until(bytes, from + lanes::kWidth, size);
+      continue;
+    }
     while (mask.any()) {
       const std::size_t at = from + mask.take_first();
       if ((member = match_at(text, at)) != kNone) return at;
     }
+    from += lanes::kWidth;
   }
   for (; from < size; ++from)
     if ((member = match_at(text, from)) != kNone) return from;
@@ -269,8 +296,12 @@ void UnitReplacer::replace_bytes(std::string_view piece, std::size_t at, char* p
   while (at + lanes::kWidth <= size) {
     const lanes::Bytes block = lanes::load(bytes + at);
     if (!lanes::Mask(lanes::within(block, first_low_, first_span_)).any()) {
-      std::memcpy(put, bytes + at, lanes::kWidth);
-      put += lanes::kWidth;
+      // Copied as they are, with the clear bytes after them.
+      const std::size_t clear = clear_until(bytes, at + lanes::kWidth, size);
+      std::memcpy(put, bytes + at, clear - at);
+      put += clear - at;
+      at = clear;
+      continue;
     } else if (by_table) {
       for (std::size_t i = at; i < at + lanes::kWidth; ++i) through_table(i);
     } else {
@@ -314,6 +345,14 @@ void UnitReplacer::replace_pairs_of_bytes(std::string_view piece, std::size_t at
     // bytes between them already put by the copy ahead.
     lanes::Mask mask(lanes::within(lanes::load(bytes + at), first_low, first_span) &
                      lanes::within(lanes::load(bytes + at + 1), second_low, second_span));
+    if (!mask.any()) {
+      // Copied as they are, with the clear bytes after them.
+      const std::size_t clear = clear_until(bytes, at + lanes::kWidth, size);
+      std::memcpy(put, bytes + at, clear - at);
+      put += clear - at;
+      at = clear;
+      continue;
+    }
     const std::size_t end = at + lanes::kWidth;
     std::memcpy(put, bytes + at, lanes::kWidth);
     while (mask.any()) {
@@ -353,7 +392,7 @@ ReplaceResult UnitReplacer::replace(std::string_view piece, std::string& out, st
   std::size_t at = next_match(piece, 0, member);
   if (at == piece.size()) return ReplaceResult::kUnchanged;
   std::size_t size = 0;
-  if (too_long(piece, limit, size)) return ReplaceResult::kTooLong;
+  if (too_long(piece, at, member, limit, size)) return ReplaceResult::kTooLong;
 
   // Written through a pointer into room made beforehand: most texts put are a byte or two.
   out.resize(size + (longest_ == 1 ? kByteOutputSlack : kPairSlack));

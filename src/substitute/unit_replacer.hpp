@@ -10,6 +10,7 @@
 
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
+#include "substitute/engine_costs.hpp"
 #include "substitute/replace_all.hpp"
 
 namespace okikae {
@@ -87,6 +88,12 @@ class UnitReplacer {
     return std::size_t{static_cast<unsigned char>(first - first_low_)} * pair_row_ +
            static_cast<unsigned char>(second - second_low_);
   }
+  // Places passed over at once where no text starts (engine_costs::kClearRunBytes).
+  static constexpr std::size_t kClearRun = engine_costs::kClearRunBytes;
+  // The first place at or after `from`, in steps of kClearRun, that begins kClearRun places
+  // of `bytes` (of `size`) one of which has both bytes in range, or that is too near the end
+  // for kClearRun more: no search text starts before it.
+  std::size_t clear_until(const unsigned char* bytes, std::size_t from, std::size_t size) const;
   // The member whose search text starts at `text[at]`, or kNone.
   std::uint16_t match_at(std::string_view text, std::size_t at) const;
   // The first place from `from` on where a member's search text starts, its member in
@@ -103,10 +110,12 @@ class UnitReplacer {
   // the first match, on: a look-up at every place where a text can start.
   void replace_pairs_of_bytes(std::string_view piece, std::size_t at, char* put,
                               ReplacementObserver* observer, std::string& out) const;
-  // Whether some pass could outgrow `limit`, counted before anything is written; the exact
-  // size of the result otherwise, or an upper bound when counting was not needed (the bound
-  // within the limit and at most three times the piece's size and 4 KiB).
-  bool too_long(std::string_view piece, std::size_t limit, std::size_t& size) const;
+  // Whether some pass could outgrow `limit`, counted before anything is written from `first`,
+  // the first match (of `first_member`), on; the exact size of the result otherwise, or an
+  // upper bound when counting was not needed (the bound within the limit and at most three
+  // times the piece's size and 4 KiB).
+  bool too_long(std::string_view piece, std::size_t first, std::uint16_t first_member,
+                std::size_t limit, std::size_t& size) const;
 
   // A member's texts where the pass reads them, one load away: a look-up in members_ goes
   // through the list's entry and its block of texts.
