@@ -159,6 +159,14 @@ inline constexpr std::size_t kMissesAllowed = 8;
 inline constexpr std::size_t kLeadBytesPerMiss = 32;
 inline constexpr std::size_t kLanedPlacesPerMiss = 16;
 
+// A finder whose last find stood right where its search began tests the place where the
+// next one begins before searching (find_substring.cpp): where occurrences stand back to
+// back, a find costs one compare instead of a search, and where they do not the first
+// failed test turns it off until a find stands at its start again. Not a count: chain-binary-250
+// (every pair rewriting 255 texts back to back in every piece) went on one core from 0.253 s
+// to 0.106 with it and the compares in line; ascii-300's instructions under callgrind within
+// 0.1 %.
+
 // Whether a search led by its last byte gives that lead up, after `misses` places turned
 // away in `searched` bytes.
 constexpr bool last_byte_too_common(std::size_t misses, std::size_t searched) {

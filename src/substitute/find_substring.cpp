@@ -40,14 +40,13 @@ std::size_t SubstringFinder::find(std::string_view text, std::size_t from) {
   }
   // Where the last search found the pattern right where it began, occurrences stand back to
   // back (a line made of one text): the place itself is tested before any search.
-  if (back_to_back_ && start[from] == bytes_of(pattern_)[0] &&
-      same(start + from, bytes_of(pattern_), size))
-    return from;
+  if (back_to_back_) {
+    if (start[from] == bytes_of(pattern_)[0] && same(start + from, bytes_of(pattern_), size))
+      return from;
+    back_to_back_ = false;
+  }
   const std::size_t starts = text.size() - size + 1;
-  const std::size_t found =
-      by_lanes_ ? find_by_lanes(start, starts, from) : find_by_last(start, starts, from);
-  back_to_back_ = found == from;
-  return found;
+  return by_lanes_ ? find_by_lanes(start, starts, from) : find_by_last(start, starts, from);
 }
 
 std::size_t SubstringFinder::find_by_last(const unsigned char* text, std::size_t starts,
@@ -65,6 +64,7 @@ std::size_t SubstringFinder::find_by_last(const unsigned char* text, std::size_t
     if (end == nullptr) break;
     const unsigned char* const place = end - (size - 1);
     if (*place == wanted[0] && same(place + 1, wanted + 1, size - 2)) {
+      back_to_back_ = place == begin;
       searched_ += static_cast<std::size_t>(place - begin);
       return static_cast<std::size_t>(place - text);
     }
@@ -92,11 +92,15 @@ std::size_t SubstringFinder::find_by_lanes(const unsigned char* text, std::size_
     if (middle_ != 0) passed &= lanes::equal(lanes::load(text + block + middle_), wanted[middle_]);
     return lanes::Mask(passed);
   };
+  const std::size_t from = at;
   // The first place of `mask`, from `block` on, that holds the pattern, or npos.
   const auto found_in = [&](std::size_t block, lanes::Mask mask) {
     while (mask.any()) {
       const std::size_t place = block + mask.take_first();
-      if (same(text + place + 1, wanted + 1, size - 2)) return place;
+      if (same(text + place + 1, wanted + 1, size - 2)) {
+        back_to_back_ = place == from;
+        return place;
+      }
       turned_away(text + place);
     }
     return npos;
@@ -116,8 +120,10 @@ std::size_t SubstringFinder::find_by_lanes(const unsigned char* text, std::size_
   }
   for (; at < starts; ++at) {
     if (text[at] == first && text[at + size - 1] == last &&
-        same(text + at + 1, wanted + 1, size - 2))
+        same(text + at + 1, wanted + 1, size - 2)) {
+      back_to_back_ = at == from;
       return at;
+    }
   }
   return npos;
 }
