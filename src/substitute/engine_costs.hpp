@@ -1,8 +1,9 @@
 // The engine's cost model: every choice the engine makes for speed. The four decisions below
-// compare costs counted in one unit, the step; four choices after them are made from counts
-// of the text or the list, each beside the measurement or reason it stands on. A step is what
-// scanning one byte of text for one search text costs when the text does not hold it
-// (`find_substring` turning the byte away).
+// compare costs counted in one unit, the step; the choices after them are made from counts
+// of the text or the list, or fixed by a measurement (a finder's test of occurrences back to
+// back, the places a unit's pass passes over at once), each beside the measurement or reason
+// it stands on. A step is what scanning one byte of text for one search text costs when the
+// text does not hold it (`find_substring` turning the byte away).
 //
 //   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
 //   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
