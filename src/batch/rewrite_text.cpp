@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "batch/held_pairs.hpp"
 #include "batch/piece_batch.hpp"
 #include "batch/streamed_rewrite.hpp"
+#include "common/cores.hpp"
 #include "substitute/piece_rewriter.hpp"
 
 namespace okikae {
@@ -60,12 +60,12 @@ RewriteStatus copy_rest(TextReader& input, TextWriter& output) {
   return finish_rewrite(input, output);
 }
 
-// Threads that rewrite pieces: as `settings` asks, or one per core; one when one observer
-// watches.
+// Threads that rewrite pieces: as `settings` asks, or one per core the process may run on
+// (on two cores of many, eight threads taking turns cost fullwidth-62 0.071 s, two 0.051);
+// one when one observer watches.
 unsigned thread_count(const RewriteSettings& settings) {
   if (settings.observer != nullptr) return 1;
-  return settings.threads != 0 ? settings.threads
-                               : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  return settings.threads != 0 ? settings.threads : std::clamp(usable_cores(), 1u, kMostThreads);
 }
 
 // Every batch on this thread, told to `observer` or to an observer of `observers` per batch.

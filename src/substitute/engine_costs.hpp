@@ -1,8 +1,9 @@
 // The engine's cost model: every choice the engine makes for speed. The four decisions below
-// compare costs counted in one unit, the step; four choices after them are made from counts
-// of the text or the list, each beside the measurement or reason it stands on. A step is what
-// scanning one byte of text for one search text costs when the text does not hold it
-// (`find_substring` turning the byte away).
+// compare costs counted in one unit, the step; the choices after them are made from counts
+// of the text or the list, or fixed by a measurement (a finder's test of occurrences back to
+// back, the places a unit's pass passes over at once), each beside the measurement or reason
+// it stands on. A step is what scanning one byte of text for one search text costs when the
+// text does not hold it (`find_substring` turning the byte away).
 //
 //   direct way, a piece of n bytes:  Σ over units of unit_steps(u) × (n + kScanFixedBytes)
 //   indexed way, the same piece:     kKeyByteSteps × (its own work: n × key widths in use,
@@ -159,6 +160,14 @@ inline constexpr std::size_t kMissesAllowed = 8;
 inline constexpr std::size_t kLeadBytesPerMiss = 32;
 inline constexpr std::size_t kLanedPlacesPerMiss = 16;
 
+// A finder whose last find stood right where its search began tests the place where the
+// next one begins before searching (find_substring.cpp): where occurrences stand back to
+// back, a find costs one compare instead of a search, and where they do not the first
+// failed test turns it off until a find stands at its start again. Not a count: chain-binary-250
+// (every pair rewriting 255 texts back to back in every piece) went on one core from 0.253 s
+// to 0.106 with it and the compares in line; ascii-300's instructions under callgrind within
+// 0.1 %.
+
 // Whether a search led by its last byte gives that lead up, after `misses` places turned
 // away in `searched` bytes.
 constexpr bool last_byte_too_common(std::size_t misses, std::size_t searched) {
@@ -181,6 +190,14 @@ inline constexpr std::size_t kCommonByteShare = 32;
 constexpr bool byte_too_common(std::size_t seen, std::size_t sample_bytes) {
   return seen * kCommonByteShare >= sample_bytes;
 }
+
+// Places a unit's pass tests together, four loads of sixteen and one branch, once sixteen
+// held no place where a text can start: a sparse unit passes over text as fast as memchr
+// would. Measured on one core: growth-units (units of 1-byte texts over pieces grown to
+// 170 KB) 0.044 s with sixteen places at a time, 0.034 with 32, 0.035 with 64, 0.031 with
+// 128; 64 also serves lines of a hundred bytes, where 128 would never start; fullwidth-62
+// within noise for all.
+inline constexpr std::size_t kClearRunBytes = 64;
 
 // Keys past which the prefilter is never chosen: its 8 buckets of more than 512 keys each
 // accept nearly every byte, so nearly every place would be a candidate (and its tables

@@ -4,6 +4,7 @@
 
 #include "substitute/byte_lanes.hpp"
 #include "substitute/engine_costs.hpp"
+#include "substitute/same_bytes.hpp"
 
 namespace okikae {
 namespace {
@@ -12,6 +13,11 @@ constexpr std::size_t npos = std::string_view::npos;
 
 const unsigned char* bytes_of(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+// Whether the `size` bytes at `a` and `b` are the same.
+bool same(const unsigned char* a, const unsigned char* b, std::size_t size) {
+  return same_bytes(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), size);
 }
 
 }  // namespace
@@ -32,6 +38,13 @@ std::size_t SubstringFinder::find(std::string_view text, std::size_t from) {
                ? npos
                : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
   }
+  // Where the last search found the pattern right where it began, occurrences stand back to
+  // back (a line made of one text): the place itself is tested before any search.
+  if (back_to_back_) {
+    if (start[from] == bytes_of(pattern_)[0] && same(start + from, bytes_of(pattern_), size))
+      return from;
+    back_to_back_ = false;
+  }
   const std::size_t starts = text.size() - size + 1;
   return by_lanes_ ? find_by_lanes(start, starts, from) : find_by_last(start, starts, from);
 }
@@ -50,7 +63,8 @@ std::size_t SubstringFinder::find_by_last(const unsigned char* text, std::size_t
         std::memchr(end, wanted[size - 1], static_cast<std::size_t>(stop - end)));
     if (end == nullptr) break;
     const unsigned char* const place = end - (size - 1);
-    if (*place == wanted[0] && std::memcmp(place + 1, wanted + 1, size - 2) == 0) {
+    if (*place == wanted[0] && same(place + 1, wanted + 1, size - 2)) {
+      back_to_back_ = place == begin;
       searched_ += static_cast<std::size_t>(place - begin);
       return static_cast<std::size_t>(place - text);
     }
@@ -78,11 +92,15 @@ std::size_t SubstringFinder::find_by_lanes(const unsigned char* text, std::size_
     if (middle_ != 0) passed &= lanes::equal(lanes::load(text + block + middle_), wanted[middle_]);
     return lanes::Mask(passed);
   };
+  const std::size_t from = at;
   // The first place of `mask`, from `block` on, that holds the pattern, or npos.
   const auto found_in = [&](std::size_t block, lanes::Mask mask) {
     while (mask.any()) {
       const std::size_t place = block + mask.take_first();
-      if (std::memcmp(text + place + 1, wanted + 1, size - 2) == 0) return place;
+      if (same(text + place + 1, wanted + 1, size - 2)) {
+        back_to_back_ = place == from;
+        return place;
+      }
       turned_away(text + place);
     }
     return npos;
@@ -102,8 +120,10 @@ std::size_t SubstringFinder::find_by_lanes(const unsigned char* text, std::size_
   }
   for (; at < starts; ++at) {
     if (text[at] == first && text[at + size - 1] == last &&
-        std::memcmp(text + at + 1, wanted + 1, size - 2) == 0)
+        same(text + at + 1, wanted + 1, size - 2)) {
+      back_to_back_ = at == from;
       return at;
+    }
   }
   return npos;
 }

@@ -40,12 +40,13 @@ class SubstringFinder {
   void turned_away(const unsigned char* place);
 
   std::string_view pattern_;
-  std::size_t misses_ = 0;    // places memchr led to that did not hold the pattern
-  std::size_t searched_ = 0;  // bytes memchr searched, over every call
-  bool by_lanes_;             // the last byte proved, or was known, too common to lead
-  std::size_t middle_ = 0;    // offset of a third byte tested, from 1 to size - 2; 0 none
-  std::size_t wrong_ = 0;     // places the lanes let through that did not hold the pattern
-  std::size_t laned_ = 0;     // places the lanes tested, over every call
+  std::size_t misses_ = 0;     // places memchr led to that did not hold the pattern
+  std::size_t searched_ = 0;   // bytes memchr searched, over every call
+  bool by_lanes_;              // the last byte proved, or was known, too common to lead
+  std::size_t middle_ = 0;     // offset of a third byte tested, from 1 to size - 2; 0 none
+  std::size_t wrong_ = 0;      // places the lanes let through that did not hold the pattern
+  std::size_t laned_ = 0;      // places the lanes tested, over every call
+  bool back_to_back_ = false;  // the last search found the pattern where it began
 };
 
 }  // namespace okikae

@@ -1,9 +1,9 @@
 #include "substitute/replace_all.hpp"
 
 #include <cassert>
-#include <cstring>
 
 #include "substitute/find_substring.hpp"
+#include "substitute/same_bytes.hpp"
 
 namespace okikae {
 namespace {
@@ -66,7 +66,7 @@ ReplaceResult replace_in_place(std::string& text, std::string_view search,
   if (at == npos) return ReplaceResult::kUnchanged;
   for (; at != npos; at = finder.find(text, at + search.size())) {
     if (observer != nullptr) observer->replaced_at(at, replacement.size());
-    std::memcpy(text.data() + at, replacement.data(), replacement.size());
+    put_bytes(text.data() + at, replacement.data(), replacement.size());
   }
   return ReplaceResult::kReplaced;
 }

@@ -1,5 +1,6 @@
-// Comparing a few bytes where the engine checks a search text at a place: most search texts
-// are short, and a call to memcmp costs more than comparing them in line.
+// Comparing a few bytes where the engine checks a search text at a place, and copying a few
+// where it writes a replacement over one: most texts are short, and a call to memcmp or
+// memcpy costs more than comparing or moving them in line.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,26 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) {
     return true;
   }
   return std::memcmp(a, b, size) == 0;
+}
+
+// Copies the `size` bytes at `from` to `to`; the two must not overlap.
+inline void put_bytes(char* to, const char* from, std::size_t size) {
+  // Two copies that overlap cover every size from one copy's width to twice it.
+  auto copy = [&](std::size_t at, auto word) {
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+  };
+  if (size >= 4 && size <= 8) {
+    copy(0, std::uint32_t{});
+    copy(size - 4, std::uint32_t{});
+  } else if (size > 8 && size <= 16) {
+    copy(0, std::uint64_t{});
+    copy(size - 8, std::uint64_t{});
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, size);
+  }
 }
 
 }  // namespace okikae

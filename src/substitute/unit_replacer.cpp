@@ -111,14 +111,19 @@ void UnitReplacer::index_by_start() {
     ++prefixes_.back().end;
   }
   prefixes_.shrink_to_fit();
-  const std::size_t table_entries = (std::size_t{first_span_} + 1) * 256;
+  // Rows by first byte, each as wide as the span of second bytes: a unit whose texts share
+  // their first byte and a few dozen second bytes (the full-width letters: 0x82 then
+  // 0x60-0x81) takes a table of a few dozen entries, not 256.
+  pair_row_ = std::size_t{second_span_} + 1;
+  const std::size_t table_entries = (std::size_t{first_span_} + 1) * pair_row_;
   if (!longer.empty() &&
       table_entries * sizeof(std::uint16_t) <= kPairTableBytesPerMember * longer.size()) {
     pair_table_.assign(table_entries, kNone);
     for (const PrefixRun& run : prefixes_) {
       const std::uint16_t first = by_prefix_[run.begin];
       const bool two_bytes = run.end - run.begin == 1 && members_[first].search.size() == 2;
-      pair_table_[((run.prefix & 0xFF) - first_low_) * 256 + (run.prefix >> 8)] =
+      pair_table_[pair_slot(static_cast<unsigned char>(run.prefix & 0xFF),
+                            static_cast<unsigned char>(run.prefix >> 8))] =
           two_bytes ? first : kLookFurther;
     }
   }
@@ -142,8 +147,10 @@ void UnitReplacer::index_by_start() {
   const std::size_t left = text.size() - at;
   if (left < 2) return kNone;
   if (!pair_table_.empty()) {
-    // A first byte some text starts with lies in [first_low_, first_low_ + first_span_].
-    const std::uint16_t entry = pair_table_[(bytes[0] - first_low_) * 256 + bytes[1]];
+    // A first byte some text starts with lies in [first_low_, first_low_ + first_span_]; a
+    // second byte out of its range starts no text.
+    if (static_cast<unsigned char>(bytes[1] - second_low_) > second_span_) return kNone;
+    const std::uint16_t entry = pair_table_[pair_slot(bytes[0], bytes[1])];
     if (entry != kLookFurther) return entry;
   }
   const std::uint16_t prefix = prefix_of(bytes);
@@ -180,7 +187,8 @@ void UnitReplacer::index_by_start() {
   return kNone;
 }
 
-bool UnitReplacer::too_long(std::string_view piece, std::size_t limit, std::size_t& size) const {
+bool UnitReplacer::too_long(std::string_view piece, std::size_t first, std::uint16_t first_member,
+                            std::size_t limit, std::size_t& size) const {
   size = piece.size() + piece.size() / shortest_ * most_growth_;
   // The pass makes room for the whole result before writing it, so a bound far past the piece
   // (a grown piece meeting long replacements) would cost a zero-fill of many times what the
@@ -189,8 +197,8 @@ bool UnitReplacer::too_long(std::string_view piece, std::size_t limit, std::size
   if (most_growth_ == 0 || (size <= limit && size - piece.size() <= uncounted_room)) return false;
   // Counted per member, so that the length after each member in turn can be checked.
   std::vector<std::size_t> counts(members_.size(), 0);
-  std::uint16_t member = kNone;
-  for (std::size_t at = next_match(piece, 0, member); at < piece.size();
+  std::uint16_t member = first_member;
+  for (std::size_t at = first; at < piece.size();
        at = next_match(piece, at + members_[member].search.size(), member))
     ++counts[member];
   size = piece.size();
@@ -208,19 +216,45 @@ bool UnitReplacer::too_long(std::string_view piece, std::size_t limit, std::size
   return false;
 }
 
+std::size_t UnitReplacer::clear_until(const unsigned char* bytes, std::size_t from,
+                                      std::size_t size) const {
+  // Four loads of sixteen places, each with the byte after it, tested together: one branch
+  // per 64 bytes where a search leads with memchr, 16 a branch where it tested every block.
+  const unsigned char first_low = first_low_, first_span = first_span_;
+  const unsigned char second_low = second_low_, second_span = second_span_;
+  const bool second_byte = second_span != 0xFF;  // a unit of 1-byte texts tests one byte
+  for (; from + kClearRun < size; from += kClearRun) {
+    lanes::Bytes any{};
+    for (std::size_t at = from; at < from + kClearRun; at += lanes::kWidth) {
+      lanes::Bytes in_range = lanes::within(lanes::load(bytes + at), first_low, first_span);
+      if (second_byte)
+        in_range &= lanes::within(lanes::load(bytes + at + 1), second_low, second_span);
+      any |= in_range;
+    }
+    if (lanes::Mask(any).any()) break;
+  }
+  return from;
+}
+
 std::size_t UnitReplacer::next_match(std::string_view text, std::size_t from,
                                      std::uint16_t& member) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   // Sixteen places at a time, each loaded with the byte after it (so one more byte must
   // follow the sixteen); a place goes on to match_at only when both bytes are in range.
-  for (; from + lanes::kWidth < size; from += lanes::kWidth) {
+  // Past sixteen with none, the places are passed over sixty-four at a time.
+  while (from + lanes::kWidth < size) {
     lanes::Mask mask(lanes::within(lanes::load(bytes + from), first_low_, first_span_) &
                      lanes::within(lanes::load(bytes + from + 1), second_low_, second_span_));
+    if (!mask.any()) {
+      from = clear_until(bytes, from + lanes::kWidth, size);
+      continue;
+    }
     while (mask.any()) {
       const std::size_t at = from + mask.take_first();
       if ((member = match_at(text, at)) != kNone) return at;
     }
+    from += lanes::kWidth;
   }
   for (; from < size; ++from)
     if ((member = match_at(text, from)) != kNone) return from;
@@ -262,8 +296,12 @@ void UnitReplacer::replace_bytes(std::string_view piece, std::size_t at, char* p
   while (at + lanes::kWidth <= size) {
     const lanes::Bytes block = lanes::load(bytes + at);
     if (!lanes::Mask(lanes::within(block, first_low_, first_span_)).any()) {
-      std::memcpy(put, bytes + at, lanes::kWidth);
-      put += lanes::kWidth;
+      // Copied as they are, with the clear bytes after them.
+      const std::size_t clear = clear_until(bytes, at + lanes::kWidth, size);
+      std::memcpy(put, bytes + at, clear - at);
+      put += clear - at;
+      at = clear;
+      continue;
     } else if (by_table) {
       for (std::size_t i = at; i < at + lanes::kWidth; ++i) through_table(i);
     } else {
@@ -281,37 +319,67 @@ void UnitReplacer::replace_pairs_of_bytes(std::string_view piece, std::size_t at
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
   const std::size_t size = piece.size();
   char* const begin = out.data();
-  // The place at `at`, followed by a byte: matched by a look-up, its replacement or its byte
-  // put.
-  auto one = [&] {
-    const unsigned first = bytes[at] - first_low_;
-    const std::uint16_t member =
-        first <= first_span_ ? pair_table_[first * 256 + bytes[at + 1]] : kNone;
-    if (member == kNone) {
-      *put++ = static_cast<char>(bytes[at++]);
-      return;
-    }
-    put = put_replacement(member, put, begin, observer);
-    at += 2;
+  // Held here: the bytes put through `put` could alias the members, which would then be
+  // loaded again after every byte written.
+  const unsigned char first_low = first_low_, first_span = first_span_;
+  const unsigned char second_low = second_low_, second_span = second_span_;
+  const std::uint16_t* const table = pair_table_.data();
+  const std::size_t row = pair_row_;
+  // The member of the 2-byte text at `place`, followed by a byte, or kNone.
+  const auto member_at = [&](std::size_t place) {
+    const auto first = static_cast<unsigned char>(bytes[place] - first_low);
+    const auto second = static_cast<unsigned char>(bytes[place + 1] - second_low);
+    return first <= first_span && second <= second_span ? table[first * row + second] : kNone;
+  };
+  // Sixteen bytes of the piece from `from` (fewer at its end) put at `put`, ahead of the
+  // output: whatever of them is not replaced stays where it is. The room made for the
+  // result has kPairSlack bytes past it for this.
+  const auto copy_ahead = [&](std::size_t from) {
+    if (from + lanes::kWidth <= size)
+      std::memcpy(put, bytes + from, lanes::kWidth);  // one load and store
+    else
+      std::memcpy(put, bytes + from, size - from);
   };
   while (at + lanes::kWidth < size) {
-    // Sixteen places where no text starts, their first or second byte out of range, are
-    // copied at once; otherwise they are looked up one by one, up to a match that may
-    // reach past them.
-    if (!lanes::Mask(lanes::within(lanes::load(bytes + at), first_low_, first_span_) &
-                     lanes::within(lanes::load(bytes + at + 1), second_low_, second_span_))
-             .any()) {
-      std::memcpy(put, bytes + at, lanes::kWidth);
-      put += lanes::kWidth;
-      at += lanes::kWidth;
+    // The places of sixteen where both bytes are in range: only those are looked up, the
+    // bytes between them already put by the copy ahead.
+    lanes::Mask mask(lanes::within(lanes::load(bytes + at), first_low, first_span) &
+                     lanes::within(lanes::load(bytes + at + 1), second_low, second_span));
+    if (!mask.any()) {
+      // Copied as they are, with the clear bytes after them.
+      const std::size_t clear = clear_until(bytes, at + lanes::kWidth, size);
+      std::memcpy(put, bytes + at, clear - at);
+      put += clear - at;
+      at = clear;
       continue;
     }
     const std::size_t end = at + lanes::kWidth;
-    while (at < end) one();  // moves `at` on
+    std::memcpy(put, bytes + at, lanes::kWidth);
+    while (mask.any()) {
+      const std::size_t place = end - lanes::kWidth + mask.take_first();
+      if (place < at) continue;  // the second byte of a text just replaced
+      const std::uint16_t member = member_at(place);
+      if (member == kNone) continue;
+      put += place - at;
+      put = put_replacement(member, put, begin, observer);
+      at = place + 2;  // may pass `end`, by one byte
+      copy_ahead(at);
+    }
+    if (at < end) {
+      put += end - at;
+      at = end;
+    }
   }
-  while (at + 1 < size) one();
+  for (; at + 1 < size; ++at) {
+    if (const std::uint16_t member = member_at(at); member != kNone) {
+      put = put_replacement(member, put, begin, observer);
+      ++at;
+    } else {
+      *put++ = static_cast<char>(bytes[at]);
+    }
+  }
   if (at < size) *put++ = static_cast<char>(bytes[at]);
-  assert(static_cast<std::size_t>(put - begin) <= out.size());  // within the room made
+  assert(static_cast<std::size_t>(put - begin) + kPairSlack <= out.size());  // within the room
   out.resize(static_cast<std::size_t>(put - begin));
 }
 
@@ -324,10 +392,10 @@ ReplaceResult UnitReplacer::replace(std::string_view piece, std::string& out, st
   std::size_t at = next_match(piece, 0, member);
   if (at == piece.size()) return ReplaceResult::kUnchanged;
   std::size_t size = 0;
-  if (too_long(piece, limit, size)) return ReplaceResult::kTooLong;
+  if (too_long(piece, at, member, limit, size)) return ReplaceResult::kTooLong;
 
   // Written through a pointer into room made beforehand: most texts put are a byte or two.
-  out.resize(size + (longest_ == 1 ? kByteOutputSlack : 0));
+  out.resize(size + (longest_ == 1 ? kByteOutputSlack : kPairSlack));
   char* const begin = out.data();
   char* put = begin;
   auto emit = [&put](const char* from, std::size_t count) {

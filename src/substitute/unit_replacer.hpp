@@ -10,6 +10,7 @@
 
 #include "common/limits.hpp"
 #include "common/pair_list.hpp"
+#include "substitute/engine_costs.hpp"
 #include "substitute/replace_all.hpp"
 
 namespace okikae {
@@ -27,8 +28,9 @@ class UnitReplacer {
                                       ReplacementObserver* observer) const;
 
   // The most bytes of the table by first two bytes for each member of two bytes and more: a
-  // unit whose first bytes span few values (a list of full-width letters begins every text
-  // with 0x82) has one, so that a place is matched by one look-up, not a probe for its prefix.
+  // unit whose first and second bytes span few values (a list of full-width letters begins
+  // every text with 0x82, then 0x4F-0x9A) has one, so that a place is matched by one look-up,
+  // not a probe for its prefix.
   static constexpr std::size_t kPairTableBytesPerMember = 16;
   // Bytes each member takes besides its share of the tables: where its texts are.
   static constexpr std::size_t kTextsBytesPerMember = 16;
@@ -62,6 +64,9 @@ class UnitReplacer {
   static constexpr std::uint16_t kLookFurther = 0xFFFE;
   // Bytes written past the result by a pass through byte_output_, which puts four at once.
   static constexpr std::size_t kByteOutputSlack = 3;
+  // Bytes written past the result by a pass of 2-byte texts, which copies sixteen bytes
+  // ahead of what it has put.
+  static constexpr std::size_t kPairSlack = 16;
   // Room for growth made without counting, besides twice the piece's size (see too_long).
   static constexpr std::size_t kUncountedRoom = 4096;
 
@@ -78,6 +83,17 @@ class UnitReplacer {
   void note_byte_ranges();
   void index_by_start();
 
+  // The entry of pair_table_ for a place whose first and second bytes lie in their ranges.
+  std::size_t pair_slot(unsigned char first, unsigned char second) const {
+    return std::size_t{static_cast<unsigned char>(first - first_low_)} * pair_row_ +
+           static_cast<unsigned char>(second - second_low_);
+  }
+  // Places passed over at once where no text starts (engine_costs::kClearRunBytes).
+  static constexpr std::size_t kClearRun = engine_costs::kClearRunBytes;
+  // The first place at or after `from`, in steps of kClearRun, that begins kClearRun places
+  // of `bytes` (of `size`) one of which has both bytes in range, or that is too near the end
+  // for kClearRun more: no search text starts before it.
+  std::size_t clear_until(const unsigned char* bytes, std::size_t from, std::size_t size) const;
   // The member whose search text starts at `text[at]`, or kNone.
   std::uint16_t match_at(std::string_view text, std::size_t at) const;
   // The first place from `from` on where a member's search text starts, its member in
@@ -94,10 +110,12 @@ class UnitReplacer {
   // the first match, on: a look-up at every place where a text can start.
   void replace_pairs_of_bytes(std::string_view piece, std::size_t at, char* put,
                               ReplacementObserver* observer, std::string& out) const;
-  // Whether some pass could outgrow `limit`, counted before anything is written; the exact
-  // size of the result otherwise, or an upper bound when counting was not needed (the bound
-  // within the limit and at most three times the piece's size and 4 KiB).
-  bool too_long(std::string_view piece, std::size_t limit, std::size_t& size) const;
+  // Whether some pass could outgrow `limit`, counted before anything is written from `first`,
+  // the first match (of `first_member`), on; the exact size of the result otherwise, or an
+  // upper bound when counting was not needed (the bound within the limit and at most three
+  // times the piece's size and 4 KiB).
+  bool too_long(std::string_view piece, std::size_t first, std::uint16_t first_member,
+                std::size_t limit, std::size_t& size) const;
 
   // A member's texts where the pass reads them, one load away: a look-up in members_ goes
   // through the list's entry and its block of texts.
@@ -118,9 +136,10 @@ class UnitReplacer {
   std::vector<std::uint16_t> prefix_slots_;  // index + 1 into prefixes_ by hash, 0 empty;
                                              // at most a quarter full, so probes are short
   std::vector<std::uint16_t> by_prefix_;     // members of 2 or more bytes, by prefix
-  std::vector<std::uint16_t> pair_table_;    // by (first byte - first_low_) * 256 + second:
-                                             // the 2-byte member, kNone or kLookFurther;
+  std::vector<std::uint16_t> pair_table_;    // by pair_slot of the first two bytes: the
+                                             // 2-byte member, kNone or kLookFurther;
                                              // empty where it would take too much room
+  std::size_t pair_row_ = 256;               // entries of pair_table_ per first byte
   unsigned char first_low_ = 0xFF;           // every search text's first byte lies in
   unsigned char first_span_ = 0;             //   [first_low_, first_low_ + first_span_]
   unsigned char second_low_ = 0xFF;          // and, when all have two bytes or more, the

@@ -23,5 +23,17 @@ TEST(SameBytes, TellsEveryDifferingByteAtEverySize) {
   }
 }
 
+// Every size up to past the widest in-line copy, into a buffer with a guard byte on each
+// side: a byte no copy covers keeps its old value, one copied too far breaks a guard.
+TEST(PutBytes, CopiesEveryByteAndNoMoreAtEverySize) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    std::string from(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) from[i] = static_cast<char>('a' + i % 26);
+    std::string to(size + 2, '#');
+    put_bytes(to.data() + 1, from.data(), size);
+    EXPECT_EQ(to, "#" + from + "#") << size;
+  }
+}
+
 }  // namespace
 }  // namespace okikae

@@ -133,6 +133,28 @@ std::vector<Pair> many_two_byte_characters(bool with_longer) {
   return members;
 }
 
+// Full-width letters (0x82 0x60-0x79) and katakana (0x83 0x40-0x52) to marks: a table of two
+// rows by first byte, each only as wide as the second bytes span; with `with_longer`, a
+// 3-byte text that the table leaves to the probe.
+std::vector<Pair> letters_and_katakana(bool with_longer) {
+  std::vector<Pair> members;
+  for (int second = 0x60; second <= 0x79; ++second)
+    members.push_back({std::string{'\x82', static_cast<char>(second)},
+                       std::string{'#', static_cast<char>('0' + second % 10)}});
+  for (int second = 0x40; second <= 0x52; ++second)
+    members.push_back({std::string{'\x83', static_cast<char>(second)},
+                       std::string(1, static_cast<char>('0' + second % 10))});
+  if (with_longer) members.push_back({"\x82\x9f\x41", "#L#"});
+  return members;
+}
+
+// Second bytes just out of the table's range after each first byte, hiragana (0x82 0x9F-),
+// the letters and katakana, runs of sixteen and more with none of them.
+const std::string kLettersAmongOthers =
+    "\x82\x5f\x82\x60\x82\x79\x82\x7a\x83\x3f\x83\x40\x83\x52\x83\x53\x82\x9f\x41"
+    "\x82\x9f\x82\xa0 sixteen and more plain\x82\x61\x83\x41\x82\xf1\x83\x96\x82\x7a"
+    "\x82\x60\x82\xa0\x82\x9f\x82";
+
 INSTANTIATE_TEST_SUITE_P(
     Substitute, UnitReplacerCases,
     ::testing::Values(
@@ -163,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x82\x40\x82\x41\x82\x69\x82\x6a\x82\x82\x45\x81\x82\x46 plain ascii "
                  "text here\x82\x47\x82\x48\x82\x49\x82\x4a\x82\x4b\x82\x4c\x82\x4d\x82\x4e"
                  "\x82\x4f\x82\x50\x82\x51 and more plain text\x82\x52\x82"},
+        // The table's rows only as wide as the second bytes span: a byte past a row's end
+        // is no match, not the next row's entry.
+        PassCase{"TwoByteTextsOfTwoFirstBytesAmongOthers", letters_and_katakana(false),
+                 kLettersAmongOthers},
+        PassCase{"TwoByteTextsOfTwoFirstBytesAndALongerOne", letters_and_katakana(true),
+                 kLettersAmongOthers},
         // Lone matches after plain runs of every length mod 16: one starts sixteen places.
         PassCase{
             "LoneTwoByteCharactersAtEveryPlaceOfSixteen", many_two_byte_characters(false),
