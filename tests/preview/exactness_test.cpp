@@ -149,8 +149,9 @@ void expect_exact(const std::string& input, const std::string& list, RewriteSett
     }
   }
   for (const auto& [pair, findings] : found.pairs) {
-    const auto count = [&](const std::map<std::size_t, std::uint64_t>& of) {
-      return of.contains(pair) ? of.at(pair) : 0;
+    const std::uint64_t number = pair;  // a structured binding cannot be captured
+    const auto count = [number](const std::map<std::size_t, std::uint64_t>& of) {
+      return of.contains(number) ? of.at(number) : 0;
     };
     EXPECT_EQ(findings.chained, count(expected.chained)) << name << " pair " << pair;
     EXPECT_EQ(findings.shadowed, count(expected.shadowed)) << name << " pair " << pair;
