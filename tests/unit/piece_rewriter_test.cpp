@@ -313,6 +313,26 @@ TEST(PieceRewriter, SurveyBeyondItsPlacesAndAfterItEnds) {
   }
 }
 
+// Pieces of a survey asked out of order, an earlier one after a later: each is still probed
+// at its own places.
+TEST(PieceRewriter, SurveyedPiecesAskedOutOfOrder) {
+  const std::vector<Pair> pairs = {{"q", "Q"}, {"ab", "c"}};
+  const std::string stream = "..q.ab.q.xxxxxxxxxab.q..q.";
+  const std::pair<std::size_t, std::size_t> pieces[] = {{18, 8}, {0, 9}, {9, 9}, {0, 9}};
+  for (const auto& choice : test_support::kEveryChoice) {
+    if (!choice.supported()) continue;  // a prefilter form this processor lacks
+    PieceRewriter rewriter(pairs, {}, choice.with(nullptr));
+    const PieceRewriter::Survey survey(rewriter, stream);
+    for (const auto& [at, size] : pieces) {
+      const std::string_view piece = std::string_view(stream).substr(at, size);
+      const auto result = rewriter.rewrite(piece);
+      ASSERT_TRUE(result.has_value()) << choice.name;
+      EXPECT_EQ(std::string(*result), apply_in_order(std::string(piece), pairs))
+          << choice.name << ", the piece at " << at;
+    }
+  }
+}
+
 TEST(PieceRewriter, RefusesAPieceThatOutgrowsTheLimit) {
   const std::string longer(254, 'a');
   PieceRewriter rewriter(std::vector<Pair>(5, Pair{"a", longer}));
