@@ -1,11 +1,8 @@
 #include "substitute/units.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cassert>
-#include <cstring>
 
-#include "substitute/bits.hpp"
 #include "substitute/same_bytes.hpp"
 #include "substitute/unit_texts.hpp"
 
