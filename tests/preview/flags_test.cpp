@@ -129,6 +129,11 @@ TEST(Flags, SummaryCountsTheInput) {
   EXPECT_EQ(input.pieces, 6u);  // ab, the empty line, 1023 + 1023 + 55, end
   EXPECT_EQ(input.long_lines, 1u);
   EXPECT_EQ(input.encoding, Encoding::kAscii);
+  // A last line with no line end that fills two pieces exactly is longer than one piece too.
+  const InputSummary last = watch("ab\n" + std::string(2046, 'q'), "").found.input;
+  EXPECT_EQ(last.lines, 2u);
+  EXPECT_EQ(last.pieces, 3u);
+  EXPECT_EQ(last.long_lines, 1u);
 }
 
 }  // namespace
