@@ -11,11 +11,20 @@
 
 namespace okikae {
 
+// How raw text is searched for newlines that no carriage return precedes: 32 bytes a load
+// with AVX2 (where the processor has it), or 16 with SSE2; chosen, or forced by tests.
+enum class NewlineSearch { kChoose, kWide, kNarrow };
+
 // Bytes reach the sink in whole buffers, so where writes fall depends only on the bytes
 // written, never on how they were handed in.
 class TextWriter {
  public:
-  explicit TextWriter(ByteSink& sink, std::size_t buffer_size = kWriteBlock);
+  explicit TextWriter(ByteSink& sink, std::size_t buffer_size = kWriteBlock,
+                      NewlineSearch search = NewlineSearch::kChoose);
+
+  // Whether raw text is searched 32 bytes a load: kWide asked for, or chosen, on a
+  // processor with AVX2.
+  bool searches_wide() const { return wide_; }
 
   // Writes `text`, which holds no newline byte, and a line end when `newline`.
   void write_line(std::string_view text, bool newline);
@@ -48,6 +57,7 @@ class TextWriter {
   ByteBlock buffer_;      // storage; [0, used_) waits to be written
   std::size_t used_ = 0;  // bytes buffered, never more than buffer_.size()
   bool failed_ = false;   // the sink refused a write
+  bool wide_;             // raw text searched with AVX2
 };
 
 }  // namespace okikae
