@@ -7,24 +7,31 @@
 
 namespace okikae {
 
+// Where a block starts: as the allocator places it, or on a page.
+enum class BlockStart { kAnywhere, kPage };
+
 class ByteBlock {
  public:
-  explicit ByteBlock(std::size_t size)
-      : data_(static_cast<char*>(::operator new(size, kAlignment))), size_(size) {}
+  explicit ByteBlock(std::size_t size, BlockStart start = BlockStart::kAnywhere)
+      : data_(allocate(size, start), Release{alignment(start)}), size_(size) {}
 
   char* data() { return data_.get(); }
   const char* data() const { return data_.get(); }
   std::size_t size() const { return size_; }
 
  private:
-  // A block starts on a page: the system copies a read into it and a write out of it
-  // faster than into or out of one 16 bytes past a page (prose-0, 64 MiB with no pair:
-  // 0.6 to 0.9 ms less, about 4 % of the run).
-  static constexpr std::align_val_t kAlignment{4096};
+  static constexpr std::align_val_t alignment(BlockStart start) {
+    return start == BlockStart::kPage ? std::align_val_t{4096}
+                                      : std::align_val_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
+  }
+  static char* allocate(std::size_t size, BlockStart start) {
+    return static_cast<char*>(::operator new(size, alignment(start)));
+  }
   struct Release {
-    void operator()(char* bytes) const { ::operator delete(bytes, kAlignment); }
+    std::align_val_t alignment;
+    void operator()(char* bytes) const { ::operator delete(bytes, alignment); }
   };
-  std::unique_ptr<char, Release> data_;  // size_ bytes, aligned to kAlignment
+  std::unique_ptr<char, Release> data_;  // size_ bytes, aligned as asked
   std::size_t size_;
 };
 

@@ -17,7 +17,7 @@ constexpr bool fits(std::size_t capacity, std::size_t block_size) {
 }  // namespace
 
 TextReader::TextReader(ByteSource& source, std::size_t block_size)
-    : source_(source), block_(block_size) {}
+    : source_(source), block_(block_size, BlockStart::kPage) {}
 
 void TextReader::fill(std::size_t wanted) {
   if (end_ - begin_ >= wanted || exhausted_) return;

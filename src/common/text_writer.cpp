@@ -52,7 +52,8 @@ bool wide_search(NewlineSearch search) {
 // The first newline byte of `raw` at or after `from` that no carriage return precedes, or
 // npos; `after_cr` tells whether the byte before `raw` was one. Text written on Windows has
 // a CR before every LF: there a block is passed 64 bytes a step, not searched line by line,
-// with AVX2 when `wide` (prose-0, 64 MiB with no pair: about 0.8 ms less than SSE2 alone).
+// with AVX2 when `wide` (prose-0, 64 MiB with no pair: a third fewer of the run's samples
+// in the search than SSE2 alone, about 0.3 ms).
 std::size_t find_bare_newline(std::string_view raw, std::size_t from, bool after_cr, bool wide) {
   const char* bytes = raw.data();
   std::size_t at = from;

@@ -54,7 +54,9 @@ class TextWriter {
   void append(std::string_view bytes);
 
   ByteSink& sink_;
-  ByteBlock buffer_;      // storage; [0, used_) waits to be written
+  // Storage, where the allocator places it: started on a page, the copies of rewritten
+  // pieces into it made prose-300 a fifth slower; [0, used_) waits to be written.
+  ByteBlock buffer_;
   std::size_t used_ = 0;  // bytes buffered, never more than buffer_.size()
   bool failed_ = false;   // the sink refused a write
   bool wide_;             // raw text searched with AVX2
